@@ -162,8 +162,17 @@ TEST_F(ViewAccessibilityTest, EachDayOfTheWeekIsNamedAfterItsDateAndCount)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&day.List())->text(QAccessible::Name), c.List);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&day)->text(QAccessible::Name), c.List);
         EXPECT_FALSE(c.Header.isEmpty());
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(&day.Header())->text(QAccessible::Name), c.Header);
+        QAccessibleInterface* header = QAccessible::queryAccessibleInterface(&day.Header());
+        EXPECT_EQ(header->text(QAccessible::Name), c.Header);
+        EXPECT_EQ(header->role(), QAccessible::StaticText);
     }
+    // The week as a whole says which week it is, and follows a step.
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&week);
+    EXPECT_EQ(whole->text(QAccessible::Name),
+              QStringLiteral("Week from Monday 3 March 2025 to Sunday 9 March 2025"));
+    week.NextWeek();
+    EXPECT_EQ(whole->text(QAccessible::Name),
+              QStringLiteral("Week from Monday 10 March 2025 to Sunday 16 March 2025"));
 }
 
 TEST_F(ViewAccessibilityTest, TheMonthViewHasOneItemPerDayWithItsEvents)
