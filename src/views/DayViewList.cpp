@@ -491,6 +491,13 @@ void TDayViewList::paintEvent(QPaintEvent* event)
     painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
 }
 
+void TDayViewList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListWidget::currentChanged(current, previous);
+    if (current.isValid() != previous.isValid())
+        viewport()->update();
+}
+
 void TDayViewList::FontChanged()
 {
     if (DisplayMode_ == dmDouble)

@@ -159,6 +159,9 @@ protected:
     // A focused list with no current row, an empty day above all, shows the
     // focus frame round the whole list: where Ins adds.
     void paintEvent(QPaintEvent* event) override;
+    // The frame round the whole list comes and goes with the current row:
+    // the whole list is repainted then, or parts of the frame would stay.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void FontChanged();

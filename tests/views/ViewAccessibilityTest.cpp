@@ -248,4 +248,46 @@ TEST_F(ViewAccessibilityTest, AFocusedEmptyDayShowsTheFocusInLightAndDarkColours
     }
 }
 
+// The whole-list frame must go when a row takes the focus, and come back
+// when none has it: painting only the rows that changed left it standing.
+TEST_F(ViewAccessibilityTest, TheWholeListIsRepaintedWhenTheFocusFrameComesOrGoes)
+{
+    struct TPaints : QObject
+    {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    TDayViewList list;
+    TDayEntries entries;
+    entries.AddEntry(MakeEntry(At(0, 9, 0), "Stand-up"), "0000000010");
+    entries.AddEntry(MakeEntry(At(0, 10, 0), "Review"), "0000000011");
+    list.SetEntries(&entries);
+    list.resize(200, 200);
+    list.ResetRows(entries.EntryCount());
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    TPaints paints;
+    list.viewport()->installEventFilter(&paints);
+    const QPoint belowTheRows(list.viewport()->width() / 2, list.viewport()->height() - 3);
+    const struct
+    {
+        const char* Step;
+        int Row;
+    } steps[] = {{"no row has the focus", -1}, {"a row takes it", 1}, {"the row loses it", -1}, {"it comes back", 0}};
+    for (const auto& step : steps) {
+        paints.Painted = QRegion();
+        list.setCurrentRow(step.Row);
+        QApplication::processEvents();
+        EXPECT_TRUE(paints.Painted.contains(belowTheRows)) << step.Step;
+    }
+}
+
 }  // namespace
