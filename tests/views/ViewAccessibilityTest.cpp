@@ -248,8 +248,8 @@ TEST_F(ViewAccessibilityTest, AFocusedEmptyDayShowsTheFocusInLightAndDarkColours
     }
 }
 
-// The whole-list frame must go when a row takes the focus, and come back
-// when none has it: painting only the rows that changed left it standing.
+// The whole-list frame must go when a row is selected, and come back when
+// none is: painting only the rows that changed left it standing.
 TEST_F(ViewAccessibilityTest, TheWholeListIsRepaintedWhenTheFocusFrameComesOrGoes)
 {
     struct TPaints : QObject
@@ -281,13 +281,21 @@ TEST_F(ViewAccessibilityTest, TheWholeListIsRepaintedWhenTheFocusFrameComesOrGoe
     {
         const char* Step;
         int Row;
-    } steps[] = {{"no row has the focus", -1}, {"a row takes it", 1}, {"the row loses it", -1}, {"it comes back", 0}};
+    } steps[] = {{"a row is selected", 1}, {"none is", -1}, {"one is again", 0}};
     for (const auto& step : steps) {
         paints.Painted = QRegion();
         list.setCurrentRow(step.Row);
         QApplication::processEvents();
         EXPECT_TRUE(paints.Painted.contains(belowTheRows)) << step.Step;
     }
+    // Focused again, no row is marked that the commands would not act on,
+    // and Down selects the first.
+    list.clearSelection();
+    list.clearFocus();
+    list.setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(list.currentIndex().isValid());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.SelectedRow(), 0);
 }
 
 }  // namespace
