@@ -140,9 +140,18 @@ const std::vector<TReports> kReports = {
      {"line 4: an empty parameter in \"DTSTART;;VALUE=DATE-TIME\"",
       "the calendar has no VERSION: it may not be iCalendar 2.0"}},
     {"icalendar__icalendar__bad_wrapping.ics", 0, {"line 11: a folded line splits a UTF-8 character"}},
+    // The rest hold nothing to report.
     {"collective__icalendar__issue_127_categories_with_commas.ics", 0, {}},
     {"allenporter__ical__apple_ical.ics", 0, {}},
     {"niccokunzmann__python-recurring-ical-events__rdate_falls_on_rrule_until.ics", 0, {}},
+    {"allenporter__ical__google_calendar_public_holidays.ics", 0, {}},
+    {"collective__icalendar__x_location.ics", 0, {}},
+    {"Peltoche__ical-rs__o365_meeting.ics", 0, {}},
+    {"ical-org__ical.net__Outlook2007LineFolds.ics", 0, {}},
+    {"collective__icalendar__alarm_thunderbird_snoozed_until_1457.ics", 0, {}},
+    {"Peltoche__ical-rs__sabre_test.ics", 0, {}},
+    {"allenporter__ical__languages.ics", 0, {}},
+    {"allenporter__ical__emoji.ics", 0, {}},
 };
 
 class ICalSamplesTest : public TDatabaseFixture
@@ -245,6 +254,29 @@ TEST_F(ICalSamplesTest, ChosenEventsKeepTheirFields)
             imported = row.File;
             EXPECT_GT(outcome.Added, 0u) << outcome.Summary();
         }
+        EXPECT_EQ(Stored(row.Summary, row.Start),
+                  Lines(row.Summary, row.Start, row.End, row.Place, row.Category, row.Notes, row.Private, row.Rule,
+                        row.Occurs));
+    }
+}
+
+// A series in a zone whose summer time begins and ends on other days than
+// the diary's: its occurrences keep their time there, an hour apart on the
+// diary's wall clock in the weeks between. The diary makes a series on its
+// own wall clock at the time of the first start, so these are off by an hour.
+TEST_F(ICalSamplesTest, DISABLED_ASeriesInAnotherZoneKeepsItsTimeThere)
+{
+    const std::vector<TRow> rows = {
+        // Los Angeles is on summer time from 12 March 2023, Berlin from 26 March.
+        {"allenporter__ical__apple_ical.ics", "Daily", "2023-03-15 17:00", "2023-03-15 18:00", "", "", "", false,
+         "FREQ=DAILY", "1193: 2022-09-26 18:00 .. 2025-12-31 18:00"},
+        // Berlin is back on winter time from 29 October 2023, Los Angeles from 5 November.
+        {"allenporter__ical__apple_ical.ics", "Daily", "2023-10-30 17:00", "2023-10-30 18:00", "", "", "", false,
+         "FREQ=DAILY", "1193: 2022-09-26 18:00 .. 2025-12-31 18:00"},
+    };
+    Import(rows[0].File);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Start);
         EXPECT_EQ(Stored(row.Summary, row.Start),
                   Lines(row.Summary, row.Start, row.End, row.Place, row.Category, row.Notes, row.Private, row.Rule,
                         row.Occurs));
