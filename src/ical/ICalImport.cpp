@@ -741,6 +741,12 @@ private:
         series.Details.Notes = details.Notes;
         series.Duration = length.Given ? length.Seconds : 0;
         series.Uid = uid;
+        // A series lives in the details file: made here when it is not
+        // there yet, so that its writes share the import's commits.
+        if (!DetailBatch_) {
+            DetailsThere_ = true;
+            DetailBatch_.emplace(Db_.Details.Writable());
+        }
         TSeriesStore store(Db_, TStamp().Seconds());
         TSeriesStore::TResult result;
         const std::string id = store.Create(series, &result);
