@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace {
@@ -306,6 +307,38 @@ TEST_F(ICalGapTest, ATimeTheClockSkipsIsReadWithTheOffsetBeforeIt)
         }
         EXPECT_EQ(stored, std::vector<std::string>{c.Stored});
     }
+}
+
+// A series imported into a database without the details file makes it,
+// and its writes share the import's commits: another connection reads the
+// series whole.
+TEST_F(ICalGapTest, ASeriesImportedBeforeThereAreDetailsIsStored)
+{
+    PointRegistryAtDatabase();
+    std::unique_ptr<TOrbekoDB> db = Connect();
+    const std::string anna = TDiaryRecords(*db).User("ANNA", "Anna Berg", "ANNA");
+    ASSERT_FALSE(db->Details.Exists());
+    const auto outcome = TICalImport(*db, anna).Import(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:weekly@test\r\nSUMMARY:Weekly\r\n"
+        "DTSTART:20260105T090000\r\nDURATION:PT1H\r\nLOCATION:Room 1\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+        "EXDATE:20260112T090000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:once@test\r\nSUMMARY:Once\r\n"
+        "DTSTART:20260107T090000\r\nLOCATION:Room 2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        QDate(2026, 1, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(outcome.Added, 4u) << outcome.Summary();
+    std::unique_ptr<TOrbekoDB> other = Connect();
+    TSeriesStore store(*other, At(1, 1, 0));
+    const std::map<std::string, std::string> byUid = store.ByUid();
+    ASSERT_EQ(byUid.size(), 1u);
+    std::vector<std::string> made;
+    TDayEntryRec entry;
+    for (TKeyWalk walk = TKeyWalk::All(other->DayEntryFile, TOrbekoDB::DayEntryStampKey); walk.Next(entry);)
+        made.push_back(WallClock(FieldText(entry.EntryStamp)) + " " + FieldText(entry.Description) + " at " +
+                       other->Details.Event(walk.Id(), entry).Place.toStdString() +
+                       (store.LinkOf(walk.Id(), entry) ? " of its series" : ""));
+    EXPECT_EQ(made, (std::vector<std::string>{"2026-01-05 09:00 Weekly at Room 1 of its series",
+                                              "2026-01-07 09:00 Once at Room 2",
+                                              "2026-01-19 09:00 Weekly at Room 1 of its series",
+                                              "2026-01-26 09:00 Weekly at Room 1 of its series"}));
 }
 
 }  // namespace
