@@ -235,11 +235,11 @@ TEST_F(ICalRoundTripTest, PythonICalendarReadsTheExport)
     ASSERT_TRUE(reader.waitForFinished(60000));
     const QString errors = QString::fromUtf8(reader.readAllStandardError());
     ASSERT_EQ(reader.exitCode(), 0) << errors.toStdString();
-    QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    std::sort(lines.begin(), lines.end());
     std::vector<std::string> events;
-    for (const QString& line : lines)
-        events.push_back(line.toStdString());
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n'))
+        if (!line.isEmpty())
+            events.push_back(line.toStdString());
+    std::sort(events.begin(), events.end());
 
     const std::string ours = "@" + TICalExport::DatabaseUid(*Db_);
     const std::string series = "series-" + SeriesId_ + ours;

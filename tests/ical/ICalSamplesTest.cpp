@@ -44,7 +44,7 @@ std::string WallClock(int64_t stamp, bool untimed)
 // One event as the diary should hold it after the import.
 struct TRow
 {
-    const char* File;
+    const char* File;  // the end of its name
     std::string Summary;
     const char* Start;  // wall clock, "yyyy-MM-dd hh:mm", or "yyyy-MM-dd day" for an all-day event
     const char* End;    // the end stamp on the wall clock, the midnight after an all-day span's last day; "" none
@@ -62,17 +62,17 @@ const std::string kRule(80, '_');
 
 const std::vector<TRow> kRows = {
     // CRLF, folded descriptions with escaped commas and \n.
-    {"allenporter__ical__google_calendar_public_holidays.ics", "Daylight Saving Time ends", "2021-11-07 day", "", "",
+    {"google_calendar_public_holidays.ics", "Daylight Saving Time ends", "2021-11-07 day", "", "",
      "", "Observance\nTo hide observances, go to Google Calendar Settings > Holidays in United States", false, "",
      "3: 2021-11-07 day .. 2023-11-05 day"},
-    {"allenporter__ical__google_calendar_public_holidays.ics", "Inauguration Day (regional holiday)",
+    {"google_calendar_public_holidays.ics", "Inauguration Day (regional holiday)",
      "2021-01-20 day", "", "", "", "Public holiday in District of Columbia, Maryland, Virginia", false, "", ""},
     // Weekdays in Zurich; the place's \n become spaces.
-    {"collective__icalendar__x_location.ics", "Daily Sync", "2016-10-28 14:00", "2016-10-28 14:30",
+    {"x_location.ics", "Daily Sync", "2016-10-28 14:00", "2016-10-28 14:30",
      "Roadstar 16 12764 Happyville Denmark", "", "Some Description", false, "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR",
      "2394: 2016-10-28 14:00 .. 2025-12-31 14:00"},
     // Exchange's zone name, every other day until a UTC end, an empty LOCATION.
-    {"Peltoche__ical-rs__o365_meeting.ics", "Testmeeting \u27a1 ignore it!", "2020-11-24 11:00", "2020-11-24 11:30", "",
+    {"o365_meeting.ics", "Testmeeting \u27a1 ignore it!", "2020-11-24 11:00", "2020-11-24 11:30", "",
      "",
      "\n\n\n\n" + kRule +
          "\nMicrosoft Teams-Besprechung\n\nNehmen Sie teil auf Ihrem Computer oder auf der mobilen App\n"
@@ -81,47 +81,47 @@ const std::vector<TRow> kRows = {
          kRule + "\n",
      false, "FREQ=DAILY;UNTIL=20201126T110000;INTERVAL=2", "2: 2020-11-24 11:00 .. 2020-11-26 11:00"},
     // All day, a place folded with tabs, a description of one line break.
-    {"ical-org__ical.net__Outlook2007LineFolds.ics", "Example Calendar Export that Blows Up DDay.iCal",
+    {"Outlook2007LineFolds.ics", "Example Calendar Export that Blows Up DDay.iCal",
      "2009-06-21 day", "",
      "The Exceptionally Long Named Meeting Room Whose Name Wraps Over Several Lines When Exported From Leading "
      "Calendar and Office Software Application Microsoft Office 2007",
      "", "\n", false, "", ""},
     // Multi-day all-day events with a stray TZID; Los Angeles defined after the events.
-    {"allenporter__ical__apple_ical.ics", "Multi-day event", "2023-10-15 day", "2023-10-18 00:00", "", "", "", false,
+    {"apple_ical.ics", "Multi-day event", "2023-10-15 day", "2023-10-18 00:00", "", "", "", false,
      "", "2: 2023-10-11 day .. 2023-10-15 day"},
-    {"allenporter__ical__apple_ical.ics", "Example", "2022-09-20 18:00", "2022-09-20 20:00", "", "",
+    {"apple_ical.ics", "Example", "2022-09-20 18:00", "2022-09-20 20:00", "", "",
      "Test description", false, "", ""},
-    {"allenporter__ical__apple_ical.ics", "Daily", "2022-09-13 18:00", "2022-09-13 19:00", "", "", "", false,
+    {"apple_ical.ics", "Daily", "2022-09-13 18:00", "2022-09-13 19:00", "", "", "", false,
      "FREQ=DAILY;UNTIL=20220926T175959", "13: 2022-09-13 18:00 .. 2022-09-25 18:00"},
     // London in summer time, two alarms.
-    {"collective__icalendar__alarm_thunderbird_snoozed_until_1457.ics", "event with alarms", "2024-10-23 16:00",
+    {"alarm_thunderbird_snoozed_until_1457.ics", "event with alarms", "2024-10-23 16:00",
      "2024-10-23 17:00", "", "", "", false, "", ""},
     // A category named twice in another case is one category.
-    {"Peltoche__ical-rs__sabre_test.ics", "Geschenke einpacken", "2020-12-23 20:30", "2020-12-23 22:30",
+    {"sabre_test.ics", "Geschenke einpacken", "2020-12-23 20:30", "2020-12-23 22:30",
      "Arbeitszimmer", "XMas", "", false, "", ""},
-    {"Peltoche__ical-rs__sabre_test.ics", "Weihnachten vorbereiten", "2020-12-24 10:00", "2020-12-24 11:00",
+    {"sabre_test.ics", "Weihnachten vorbereiten", "2020-12-24 10:00", "2020-12-24 11:00",
      "Wohnzimmer, Zuhause", "XMas", "Baum rein, Einstiehlen und Schm\u00fccken,", false, "", ""},
     // A weekly rule with UTC EXDATEs over a change of offset, and an RDATE
     // on the day of its UNTIL: events of their own.
-    {"niccokunzmann__python-recurring-ical-events__rdate_falls_on_rrule_until.ics", "Test", "2019-10-29 16:15",
+    {"rdate_falls_on_rrule_until.ics", "Test", "2019-10-29 16:15",
      "2019-10-29 17:45", "Example", "", "", false, "", "8: 2019-10-29 16:15 .. 2020-02-04 16:15"},
-    {"niccokunzmann__python-recurring-ical-events__rdate_falls_on_rrule_until.ics", "Test", "2020-02-04 16:15",
+    {"rdate_falls_on_rrule_until.ics", "Test", "2020-02-04 16:15",
      "2020-02-04 17:45", "Example", "", "", false, "", "8: 2019-10-29 16:15 .. 2020-02-04 16:15"},
     // Scripts in UTC summaries, all at one start.
-    {"allenporter__ical__languages.ics", "\u05e2\u05b4\u05d1\u05e8\u05b4\u05d9\u05ea", "1997-07-14 19:00",
+    {"languages.ics", "\u05e2\u05b4\u05d1\u05e8\u05b4\u05d9\u05ea", "1997-07-14 19:00",
      "1997-07-15 06:00", "", "", "", false, "", ""},
-    {"allenporter__ical__languages.ics", "\u0926\u0947\u0935\u0928\u093e\u0917\u0930\u0940", "1997-07-14 19:00",
+    {"languages.ics", "\u0926\u0947\u0935\u0928\u093e\u0917\u0930\u0940", "1997-07-14 19:00",
      "1997-07-15 06:00", "", "", "", false, "", ""},
     // Bare dates without VALUE=DATE.
-    {"allenporter__ical__emoji.ics", "\U0001F384", "1997-12-25 day", "", "", "", "", false, "", ""},
+    {"emoji.ics", "\U0001F384", "1997-12-25 day", "", "", "", "", false, "", ""},
     // Escaped commas inside CATEGORIES values.
-    {"collective__icalendar__issue_127_categories_with_commas.ics", "Test Event with Categories Containing Commas",
+    {"categories_with_commas.ics", "Test Event with Categories Containing Commas",
      "2014-02-04 15:00", "", "", "Meeting, John", "Other categories: Work, Sarah; Project", false, "", ""},
     // An empty parameter; no VERSION.
-    {"collective__icalendar__broken_ical.ics", "An Event with too many semicolons", "2014-04-09 09:30", "", "", "", "",
+    {"broken_ical.ics", "An Event with too many semicolons", "2014-04-09 09:30", "", "", "", "",
      false, "", ""},
     // A fold between the two bytes of a no-break space.
-    {"icalendar__icalendar__bad_wrapping.ics", "UTF-8 multi-octet sequence test", "2020-09-02 day", "", "", "",
+    {"bad_wrapping.ics", "UTF-8 multi-octet sequence test", "2020-09-02 day", "", "", "",
      "Event description that puts a UTF-8 multi-octet sequence right\u00a0here.", false, "", ""},
 };
 
@@ -134,24 +134,24 @@ struct TReports
 };
 
 const std::vector<TReports> kReports = {
-    {"collective__icalendar__event_with_escaped_characters.ics", 1,
+    {"event_with_escaped_characters.ics", 1,
      {"event 1: refused: it has no start date that can be read"}},
-    {"collective__icalendar__broken_ical.ics", 0,
+    {"broken_ical.ics", 0,
      {"line 4: an empty parameter in \"DTSTART;;VALUE=DATE-TIME\"",
       "the calendar has no VERSION: it may not be iCalendar 2.0"}},
-    {"icalendar__icalendar__bad_wrapping.ics", 0, {"line 11: a folded line splits a UTF-8 character"}},
+    {"bad_wrapping.ics", 0, {"line 11: a folded line splits a UTF-8 character"}},
     // The rest hold nothing to report.
-    {"collective__icalendar__issue_127_categories_with_commas.ics", 0, {}},
-    {"allenporter__ical__apple_ical.ics", 0, {}},
-    {"niccokunzmann__python-recurring-ical-events__rdate_falls_on_rrule_until.ics", 0, {}},
-    {"allenporter__ical__google_calendar_public_holidays.ics", 0, {}},
-    {"collective__icalendar__x_location.ics", 0, {}},
-    {"Peltoche__ical-rs__o365_meeting.ics", 0, {}},
-    {"ical-org__ical.net__Outlook2007LineFolds.ics", 0, {}},
-    {"collective__icalendar__alarm_thunderbird_snoozed_until_1457.ics", 0, {}},
-    {"Peltoche__ical-rs__sabre_test.ics", 0, {}},
-    {"allenporter__ical__languages.ics", 0, {}},
-    {"allenporter__ical__emoji.ics", 0, {}},
+    {"categories_with_commas.ics", 0, {}},
+    {"apple_ical.ics", 0, {}},
+    {"rdate_falls_on_rrule_until.ics", 0, {}},
+    {"google_calendar_public_holidays.ics", 0, {}},
+    {"x_location.ics", 0, {}},
+    {"o365_meeting.ics", 0, {}},
+    {"Outlook2007LineFolds.ics", 0, {}},
+    {"alarm_thunderbird_snoozed_until_1457.ics", 0, {}},
+    {"sabre_test.ics", 0, {}},
+    {"languages.ics", 0, {}},
+    {"emoji.ics", 0, {}},
 };
 
 class ICalSamplesTest : public TDatabaseFixture
@@ -167,6 +167,18 @@ protected:
         PointRegistryAtDatabase();
     }
 
+    // The one file of the folder whose name ends so; the names begin with
+    // the project they come from.
+    std::string PathOf(const std::string& ending)
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder_))
+            if (entry.path().filename().string().ends_with(ending))
+                found.push_back(entry.path().string());
+        EXPECT_EQ(found.size(), 1u) << "files ending in " << ending;
+        return found.empty() ? Folder_ + "/" + ending : found.front();
+    }
+
     // The file imported into an empty database by Anna.
     TICalImport::TOutcome Import(const std::string& file)
     {
@@ -175,7 +187,7 @@ protected:
             std::filesystem::remove(DataFile(name));
         Db_ = Connect();
         Anna_ = TDiaryRecords(*Db_).User("ANNA", "Anna Berg", "ANNA");
-        std::ifstream in(Folder_ + "/" + file, std::ios::binary);
+        std::ifstream in(PathOf(file), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return TICalImport(*Db_, Anna_).Import(text.str(), QDate(1990, 1, 1), QDate(2030, 12, 31));
@@ -268,10 +280,10 @@ TEST_F(ICalSamplesTest, DISABLED_ASeriesInAnotherZoneKeepsItsTimeThere)
 {
     const std::vector<TRow> rows = {
         // Los Angeles is on summer time from 12 March 2023, Berlin from 26 March.
-        {"allenporter__ical__apple_ical.ics", "Daily", "2023-03-15 17:00", "2023-03-15 18:00", "", "", "", false,
+        {"apple_ical.ics", "Daily", "2023-03-15 17:00", "2023-03-15 18:00", "", "", "", false,
          "FREQ=DAILY", "1193: 2022-09-26 18:00 .. 2025-12-31 18:00"},
         // Berlin is back on winter time from 29 October 2023, Los Angeles from 5 November.
-        {"allenporter__ical__apple_ical.ics", "Daily", "2023-10-30 17:00", "2023-10-30 18:00", "", "", "", false,
+        {"apple_ical.ics", "Daily", "2023-10-30 17:00", "2023-10-30 18:00", "", "", "", false,
          "FREQ=DAILY", "1193: 2022-09-26 18:00 .. 2025-12-31 18:00"},
     };
     Import(rows[0].File);
