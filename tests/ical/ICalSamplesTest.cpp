@@ -58,7 +58,8 @@ struct TRow
     const char* Occurs;
 };
 
-const std::string kRule(80, '_');
+// Exchange's line above and below the meeting's text.
+const std::string kDivider(80, '_');
 
 const std::vector<TRow> kRows = {
     // CRLF, folded descriptions with escaped commas and \n.
@@ -74,11 +75,11 @@ const std::vector<TRow> kRows = {
     // Exchange's zone name, every other day until a UTC end, an empty LOCATION.
     {"o365_meeting.ics", "Testmeeting \u27a1 ignore it!", "2020-11-24 11:00", "2020-11-24 11:30", "",
      "",
-     "\n\n\n\n" + kRule +
+     "\n\n\n\n" + kDivider +
          "\nMicrosoft Teams-Besprechung\n\nNehmen Sie teil auf Ihrem Computer oder auf der mobilen App\n"
          "Klicken Sie hier, um an der Besprechung teilzunehmen<https://url>\n\n"
          "Weitere Infos<https://aka.ms/JoinTeamsMeeting> | Besprechungsoptionen<url>\n\n" +
-         kRule + "\n",
+         kDivider + "\n",
      false, "FREQ=DAILY;UNTIL=20201126T110000;INTERVAL=2", "2: 2020-11-24 11:00 .. 2020-11-26 11:00"},
     // All day, a place folded with tabs, a description of one line break.
     {"Outlook2007LineFolds.ics", "Example Calendar Export that Blows Up DDay.iCal",
@@ -232,7 +233,9 @@ protected:
         }
         std::erase_if(starts, [](int64_t stamp) { return stamp >= kCountedUntil; });
         std::string occurs;
-        if (starts.size() > 1 || !rule.empty())
+        if (starts.empty() && !rule.empty())
+            occurs = "0";
+        else if (starts.size() > 1 || !rule.empty())
             occurs = std::to_string(starts.size()) + ": " + WallClock(starts.front(), untimed) + " .. " +
                      WallClock(starts.back(), untimed);
         return Lines(summary, start,
