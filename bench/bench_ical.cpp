@@ -1,10 +1,13 @@
 // iCalendar export of 100,000 events and import of 10,000 into an empty
-// database. Run from a Release build: build-bench/bench/bench_ical.
+// database, once of events of their own and once with series among them.
+// Goals: 2 s each. Run from a Release build: build-bench/bench/bench_ical.
 
 #include "EventsFixture.h"
 #include "ical/ICalExport.h"
 #include "ical/ICalImport.h"
 #include "kfstore/WriteBatch.h"
+#include "series/SeriesStore.h"
+#include "storage/DatabaseUid.h"
 #include "storage/KeyWalk.h"
 #include "storage/OrbekoDB.h"
 #include "storage/Stamp.h"
@@ -93,6 +96,9 @@ void BM_Import10000(benchmark::State& state)
         const std::string folder = BenchFolder() + "/ical-import-" + std::to_string(run++);
         std::filesystem::remove_all(folder);
         auto db = OpenDatabase(folder, 0);
+        // Made alike, the two would name themselves alike and take the
+        // events for their own.
+        TDatabaseUid::Make(*db);
         state.ResumeTiming();
         added = TICalImport(*db, "0000000001").Import(text, QDate(2015, 1, 1), QDate(2015, 12, 31)).Added;
         state.PauseTiming();
@@ -103,6 +109,82 @@ void BM_Import10000(benchmark::State& state)
     state.counters["events"] = static_cast<double>(added);
 }
 BENCHMARK(BM_Import10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 9,000 events of their own over the ten years and 500 series of ten
+// occurrences, weekly and daily, each with its second occurrence taken out
+// and its third an hour later: 10,000 VEVENTs, the series' 1,000 among
+// them (the rule with its EXDATE, and the moved one).
+std::string SeriesCalendar()
+{
+    constexpr int kSingles = 9000;
+    constexpr int kSeries = 500;
+    constexpr int64_t kNow = 1767225600;  // 2026-01-01: every occurrence is within the horizon
+    auto db = OpenDatabase(BenchFolder() + "/ical-series-source", kSingles);
+    TSeriesStore store(*db, kNow);
+    if (store.Ids().empty()) {
+        for (int n = 0; n < kSeries; ++n) {
+            TSeries series;
+            series.RRule = n % 2 ? "FREQ=DAILY;COUNT=10" : "FREQ=WEEKLY;COUNT=10";
+            db->InitDayEntry(series.Template);
+            const int64_t day = (static_cast<int64_t>(n) * 7) % (kDays - 80);
+            SetField(series.Template.EntryStamp, IdText(kFirstDay + day * kDaySeconds + 9 * 3600 + n % 8 * 1800));
+            SetField(series.Template.OwnerId, IdText(1 + n % 12));
+            SetField(series.Template.AssigneeIds[0], IdText(1 + n % 12));
+            SetField(series.Template.Description, "Series " + std::to_string(n));
+            series.Details.Place = QString("Room %1").arg(n % 40);
+            series.Duration = 3600;
+            const std::string id = store.Create(series);
+            std::vector<TOccurrence> made = store.Occurrences(id);
+            if (made.size() != 10)
+                throw std::runtime_error("a series was not made whole");
+            if (!db->DayEntryFile.Delete(made[1].EventId))
+                throw std::runtime_error(db->DayEntryFile.StatusText());
+            db->Details.RemoveEvent(made[1].EventId);
+            TDayEntryRec moved = made[2].Entry;
+            const int64_t start = IdValue(FieldText(moved.EntryStamp)) + 3600;
+            SetField(moved.EntryStamp, IdText(start));
+            TEventDetails details = db->Details.Event(made[2].EventId, made[2].Entry);
+            details.EndStamp = IdText(start + 3600);
+            db->Details.WriteEvent(made[2].EventId, moved, details, &made[2].Entry);
+            if (!db->DayEntryFile.Rewrite(moved, made[2].EventId))
+                throw std::runtime_error(db->DayEntryFile.StatusText());
+            store.MarkChanged(made[2].EventId, moved);
+        }
+    }
+    TICalExport exporter(*db);
+    std::string text = exporter.Export({QDate(2015, 1, 1), QDate(2025, 12, 31), {}, {}});
+    if (exporter.Count() != kSingles + 2 * kSeries)
+        throw std::runtime_error("the calendar holds " + std::to_string(exporter.Count()) + " VEVENTs");
+    return text;
+}
+
+void BM_Import10000WithSeries(benchmark::State& state)
+{
+    const std::string text = SeriesCalendar();
+    TICalImport::TOutcome outcome;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string folder = BenchFolder() + "/ical-import-series-" + std::to_string(run++);
+        std::filesystem::remove_all(folder);
+        auto db = OpenDatabase(folder, 0);
+        // Made alike, the two would name themselves alike and take the
+        // events for their own.
+        TDatabaseUid::Make(*db);
+        state.ResumeTiming();
+        outcome = TICalImport(*db, "0000000001").Import(text, QDate(2015, 1, 1), QDate(2025, 12, 31));
+        state.PauseTiming();
+        db.reset();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    if (outcome.Refused > 0 || !outcome.Reports.empty())
+        state.SkipWithError(outcome.Summary().c_str());
+    state.counters["vevents"] = static_cast<double>(outcome.Read);
+    state.counters["events"] = static_cast<double>(outcome.Added);
+    state.counters["skipped"] = static_cast<double>(outcome.Skipped);
+}
+BENCHMARK(BM_Import10000WithSeries)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -195,6 +196,16 @@ std::string TICalExport::Export(const TOptions& options)
     // A database without the details file has no details to read: asked
     // once, not once per event.
     const bool withDetails = Db_.Details.Exists();
+    // The events that have pieces there, walked once: asking each event for
+    // its details reads the file even when it has none.
+    std::set<std::string> withPieces;
+    if (withDetails) {
+        TDetailRec piece;
+        const std::string events(1, TDetailFile::EventSubject);
+        TKeyWalk pieceWalk = TKeyWalk::Prefix(Db_.Details.File(), TDetailFile::SubjectKey, events);
+        while (pieceWalk.Next(piece))
+            withPieces.insert(TDetailFile::SubjectId(piece));
+    }
     const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     // Occurrences of series go out as their series: one VEVENT with its rule
     // and the days deleted from it, and one per occurrence changed on its own.
@@ -252,7 +263,7 @@ std::string TICalExport::Export(const TOptions& options)
             icalcomponent_add_property(event, icalproperty_new_uid((id + "@" + databaseUid).c_str()));
         }
         icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-        const TEventDetails details = withDetails ? Db_.Details.Event(id, entry) : TEventDetails();
+        const TEventDetails details = withPieces.count(id) ? Db_.Details.Event(id, entry) : TEventDetails();
         if (entry.Flags & efUntimed) {
             // One VEVENT over all its days, the end excluded.
             icalcomponent_add_property(event, icalproperty_new_dtstart(DateOf(start.date())));

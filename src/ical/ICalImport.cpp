@@ -221,6 +221,31 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* calendar)
     return zone;
 }
 
+// The instant a time stands for. A time of day that a change of offset
+// skips (02:30 on the night summer time begins) stands, as RFC 5545 has
+// it, for the instant the offset before the change gives; libical takes
+// the offset after it, an hour too early.
+time_t InstantOf(icaltimetype t)
+{
+    icaltimezone* utcZone = icaltimezone_get_utc_timezone();
+    icaltimezone* zone = t.zone ? const_cast<icaltimezone*>(t.zone) : utcZone;
+    const time_t instant = icaltime_as_timet_with_zone(t, zone);
+    if (zone == utcZone || t.is_date)
+        return instant;
+    const icaltimetype back = icaltime_from_timet_with_zone(instant, 0, zone);
+    if (back.year == t.year && back.month == t.month && back.day == t.day && back.hour == t.hour &&
+        back.minute == t.minute && back.second == t.second)
+        return instant;
+    icaltimetype fields = t;
+    fields.zone = utcZone;
+    const time_t asUtc = icaltime_as_timet_with_zone(fields, utcZone);
+    icaltimetype at = icaltime_from_timet_with_zone(instant, 0, utcZone);
+    // In a gap the offset after the change is the larger one.
+    const int before = std::min<int>(static_cast<int>(asUtc - instant),
+                                     icaltimezone_get_utc_offset_of_utc_time(zone, &at, nullptr));
+    return asUtc - before;
+}
+
 // A time as the workstation's wall clock shows it.
 TWhen LocalOf(icaltimetype t)
 {
@@ -228,15 +253,8 @@ TWhen LocalOf(icaltimetype t)
         return {QDate(t.year, t.month, t.day), QTime(0, 0), true};
     if (!t.zone && !icaltime_is_utc(t))  // floating: the same wherever it is read
         return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
-    const time_t utc = icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone());
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(utc).toLocalTime();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(InstantOf(t)).toLocalTime();
     return {local.date(), local.time(), false};
-}
-
-// The instant a time stands for, to compare occurrences with exceptions.
-time_t InstantOf(icaltimetype t)
-{
-    return icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone());
 }
 
 struct TFreeIterator
@@ -723,6 +741,12 @@ private:
         series.Details.Notes = details.Notes;
         series.Duration = length.Given ? length.Seconds : 0;
         series.Uid = uid;
+        // A series lives in the details file: made here when it is not
+        // there yet, so that its writes share the import's commits.
+        if (!DetailBatch_) {
+            DetailsThere_ = true;
+            DetailBatch_.emplace(Db_.Details.Writable());
+        }
         TSeriesStore store(Db_, TStamp().Seconds());
         TSeriesStore::TResult result;
         const std::string id = store.Create(series, &result);
