@@ -380,8 +380,10 @@ int TSeriesStore::ExtendDue()
         return 0;
     std::vector<std::string> due;
     TDetailRec piece;
-    TKeyWalk walk = TKeyWalk::From(Db_.Details.File(), TDetailFile::ReachKey, "Q", "Q" + IdText(Horizon() - kMargin),
-                                   gcBelow);
+    // Appended, not "Q" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string below("Q");
+    below.append(IdText(Horizon() - kMargin));
+    TKeyWalk walk = TKeyWalk::From(Db_.Details.File(), TDetailFile::ReachKey, "Q", below, gcBelow);
     while (walk.Next(piece))
         if (TDetailFile::SubjectKind(piece) == kSeries && TDetailFile::PieceKind(piece) == kHead)
             due.push_back(TDetailFile::SubjectId(piece));
