@@ -632,7 +632,8 @@ TEST_F(ICalTest, FilesOfOtherCalendarProgramsImport)
         const auto outcome = TICalImport(*Db_, Anna_).Import(ReadFile((folder + "/" + name).toStdString()),
                                                              QDate(1990, 1, 1), QDate(2030, 12, 31));
         EXPECT_EQ(outcome.Read, columns[vevents].toULong()) << outcome.Summary();
-        EXPECT_GE(outcome.Added + outcome.Skipped, outcome.Read - outcome.Refused) << outcome.Summary();
+        EXPECT_GE(outcome.Added + outcome.Updated + outcome.Skipped, outcome.Read - outcome.Refused)
+            << outcome.Summary();
         refused += outcome.Refused;
         for (const std::string& report : outcome.Reports)
             EXPECT_EQ(report.find("ends before it starts"), std::string::npos) << report;
