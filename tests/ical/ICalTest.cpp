@@ -226,7 +226,7 @@ TEST_F(ICalTest, ExportTakesTheRangeTheVisibleEventsAndTheUsersAlarms)
     EXPECT_EQ(exporter.Count(), 1u);
     EXPECT_NE(text.find("SUMMARY:Inside"), std::string::npos);
     EXPECT_NE(text.find("BEGIN:VALARM"), std::string::npos);
-    EXPECT_NE(text.find("TRIGGER;VALUE=DATE-TIME:20250306T084500Z"), std::string::npos) << text;
+    EXPECT_NE(text.find("TRIGGER:-PT15M"), std::string::npos) << text;
     EXPECT_NE(text.find("ATTENDEE;CN=Anna Berg:mailto:anna@example.com"), std::string::npos) << text;
 }
 
