@@ -1106,6 +1106,10 @@ private:
         // Changed under the event's lock, read again there.
         const TRecordLock lock(Db_.DayEntryFile, found.Id);
         TDayEntryRec stored;
+        if (!lock.Held() && !changed && !alarmChanged) {
+            ++Outcome_.Skipped;  // only its UID was to be kept: the next import keeps it
+            return;
+        }
         if (!lock.Held())
             throw ERefused("its event in the diary is locked by another user");
         if (!FindRecord(Db_.DayEntryFile, stored, TOrbekoDB::DayEntryIdKey, found.Id))
@@ -1382,7 +1386,7 @@ std::string TICalImport::TOutcome::Summary() const
     };
     count(StrangerAttendees, "attendee who is not a user of the diary", "attendees who are not users of the diary");
     count(OthersAlarms, "alarm of other people", "alarms of other people");
-    count(ExtraAlarms, "alarm after the first of its event", "alarms after the first of their events");
+    count(ExtraAlarms, "alarm beyond the one an event keeps", "alarms beyond the one an event keeps");
     count(Alarms, "alarm", "alarms");
     count(Attachments, "attachment", "attachments");
     if (!lost.empty())

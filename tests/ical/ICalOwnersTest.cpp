@@ -193,6 +193,23 @@ TEST_F(ICalOwnersTest, ASecondImportFindsOnlyWhatTheUserSeesAndChangesOnlyWhatHe
     }
 }
 
+// An event another workstation holds is refused, and stays as it was.
+TEST_F(ICalOwnersTest, AnEventAnotherUserHoldsIsNotUpdated)
+{
+    ASSERT_EQ(Import(Anna_, Calendar(Event("meet@other", "Meeting", "DTSTART:20250306T100000\r\n"))).Added, 1u);
+    const std::unique_ptr<TOrbekoDB> other = Connect();
+    TDayEntryRec entry;
+    TKeyWalk walk = TKeyWalk::All(Db_->DayEntryFile, TOrbekoDB::DayEntryIdKey);
+    ASSERT_TRUE(walk.Next(entry));
+    const std::string id = walk.Id();
+    ASSERT_TRUE(other->DayEntryFile.LockRecord(id));
+    EXPECT_EQ(Import(Anna_, Calendar(Event("meet@other", "Meeting moved", "DTSTART:20250306T140000\r\n"))).Summary(),
+              "Added 0 events, skipped 0 already in the diary, refused 1.\r"
+              "event meet@other: refused: its event in the diary is locked by another user");
+    EXPECT_EQ(Events(), std::vector<std::string>{"ANNA 03-06 10:00 Meeting"});
+    EXPECT_TRUE(other->DayEntryFile.UnlockRecord(id));
+}
+
 // The user's VALARMs become his one alarm of the event, the earliest;
 // other people's, and those after the first, are counted as not kept.
 TEST_F(ICalOwnersTest, TheUsersAlarmsBecomeHisAlarmOfTheEvent)
@@ -212,7 +229,7 @@ TEST_F(ICalOwnersTest, TheUsersAlarmsBecomeHisAlarmOfTheEvent)
         {"absolute", start + Alarm("TRIGGER;VALUE=DATE-TIME:20250306T080000Z\r\n"), 1, {"ANNA 03-06 09:00 Event"}, ""},
         {"from the end", start + Alarm("TRIGGER;RELATED=END:-PT5M\r\n"), 1, {"ANNA 03-06 10:55 Event"}, ""},
         {"several", start + Alarm("TRIGGER:-PT15M\r\n") + Alarm("TRIGGER:-P1D\r\n") + Alarm("TRIGGER:-PT5M\r\n"), 1,
-         {"ANNA 03-05 10:00 Event"}, "Not kept: 2 alarms after the first of their events."},
+         {"ANNA 03-05 10:00 Event"}, "Not kept: 2 alarms beyond the one an event keeps."},
         {"other people's",
          start + "BEGIN:VALARM\r\nACTION:EMAIL\r\nSUMMARY:s\r\nDESCRIPTION:d\r\nTRIGGER:-PT30M\r\n"
                  "ATTENDEE:mailto:bert@example.com\r\nEND:VALARM\r\n" +
