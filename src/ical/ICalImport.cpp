@@ -1149,6 +1149,15 @@ private:
         ++(nowChanged || nowAlarm ? Outcome_.Updated : Outcome_.Skipped);
     }
 
+    // A rule as libical writes it, so that the same rule written otherwise
+    // is no change.
+    static std::string RuleText(const std::string& rrule)
+    {
+        icalrecurrencetype recur = icalrecurrencetype_from_string(rrule.c_str());
+        icalerror_clear_errno();
+        return TakeICalText(icalrecurrencetype_as_string_r(&recur));
+    }
+
     // A series the user can see that the file names again: its rule, times
     // and what its events say become the file's, as far as the series store
     // can change them, its days taken out or changed on their own kept.
@@ -1167,7 +1176,7 @@ private:
         // Its alarm goes to all its assignees: his alone only when the file gives one.
         if (wanted.AlarmLead)
             changed.AlarmLead = wanted.AlarmLead;
-        if (changed.RRule == series->RRule && SameEvent(changed.Template, series->Template) &&
+        if (RuleText(changed.RRule) == RuleText(series->RRule) && SameEvent(changed.Template, series->Template) &&
             changed.Details.Place == series->Details.Place && changed.Details.Notes == series->Details.Notes &&
             changed.Duration == series->Duration && changed.AlarmLead == series->AlarmLead) {
             ++Outcome_.Skipped;
