@@ -90,5 +90,5 @@ bool TICalCommands::RunImport(const std::string& userId, QDate from, QDate to)
     }
     Tell(outcome.Refused > 0 || outcome.Read == 0 ? TMessageKind::Warning : TMessageKind::Information,
          SummaryText(outcome));
-    return outcome.Added > 0;
+    return outcome.Added > 0 || outcome.Updated > 0;
 }

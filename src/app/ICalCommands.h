@@ -24,7 +24,7 @@ public:
 
     // Reads a file into the diary as events of the user, recurring ones
     // repeated over a range that starts as from..to, and shows what came of
-    // it. True when events were added.
+    // it. True when events were added or changed.
     bool RunImport(const std::string& userId, QDate from, QDate to);
 
     static constexpr const char* ExportCaption = "Export to iCalendar";

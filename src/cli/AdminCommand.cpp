@@ -13,6 +13,7 @@
 #include "kfstore/StoreUpkeep.h"
 #include "ical/ICalExport.h"
 #include "ical/ICalImport.h"
+#include "storage/EntryAccess.h"
 #include "storage/KeyWalk.h"
 #include "kfstore/KfsModes.h"
 #include "kfstore/KfsStatus.h"
@@ -117,7 +118,7 @@ const std::map<std::string, TVerb> kVerbs = {
       "Exit status: 0 locks exclude (warnings may be shown), 1 sharing the folder would lose\n"
       "data, 2 the test could not run.\n"}},
     {"export-ics",
-     {"export-ics FOLDER [--user NAME] [--from DATE --to DATE] [--output FILE]",
+     {"export-ics FOLDER [--user NAME] [--all] [--from DATE --to DATE] [--output FILE]",
       "Writes the events of FOLDER as an iCalendar (RFC 5545) file, to standard output or FILE:\n"
       "one VEVENT per event with a UID that stays the same on every export, its time and end\n"
       "in the system's time zone (untimed events as all-day dates over their days), summary,\n"
@@ -126,8 +127,11 @@ const std::map<std::string, TVerb> kVerbs = {
       "of the files taken at one moment, as check takes it, so FOLDER may be read-only (a\n"
       "backup on read-only media, an account that may not write): nothing is written there.\n"
       "The UIDs are the same for a database, its backups and its copies.\n"
-      "  --user NAME          only the events assigned to that user, with a VALARM where he has\n"
-      "                       an alarm\n"
+      "Without --user or --all, private events stay out.\n"
+      "  --user NAME          the events that user sees in his views (private ones only where\n"
+      "                       he is assigned, unless he administers), with a VALARM where he\n"
+      "                       has an alarm: a lead before the start when it is due before it\n"
+      "  --all                every event, private ones too\n"
       "  --from/--to DATE     the days to export (YYYY-MM-DD, both included); all by default\n"
       "Exit status: 0 written, 2 the folder cannot be read or the arguments are wrong.\n"}},
     {"import-ics",
@@ -136,11 +140,15 @@ const std::map<std::string, TVerb> kVerbs = {
       "the user NAME; attendees whose e-mail address or full name is a user's are assigned\n"
       "too. The end (DTEND or DURATION), place and notes are kept. Recurring events become\n"
       "one event per occurrence between --from and --to (YYYY-MM-DD; by default from a year\n"
-      "ago to two years ahead). Events already there (same UID from this database, or the\n"
-      "same start and description) are skipped. Events that cannot be read, end before they\n"
-      "start, lie outside 1970..2037, name a day that does not exist, name an unknown time\n"
-      "zone or take too long to work out are reported and the rest go on. Cancelled events\n"
-      "are passed over; a cancelled occurrence of a series takes that day out of it.\n"
+      "ago to two years ahead). An event already there is looked for among those NAME can see,\n"
+      "by its UID (ours, or another program's, which the event keeps), else by its start and\n"
+      "description: it is skipped when unchanged, updated when NAME may change it (his own, or\n"
+      "with the right to modify others' entries), and refused otherwise. His VALARMs become his\n"
+      "alarm of the event (the earliest); alarms of other people are not kept. Events that\n"
+      "cannot be read, end before they start, lie outside 1970..2037, name a day that does not\n"
+      "exist, name an unknown time zone or take too long to work out are reported and the rest\n"
+      "go on. Cancelled events are passed over; a cancelled occurrence of a series takes that\n"
+      "day out of it.\n"
       "Exit status: 0 all imported, 1 some refused, 2 nothing could be read.\n"}},
     {"stats",
      {"stats FOLDER",
@@ -528,7 +536,19 @@ int TAdminCommand::ExportIcs(const std::vector<std::string>& args)
     std::map<std::string, std::string> options;
     QDate from(1970, 1, 1);
     QDate to(2037, 12, 31);
-    if (args.empty() || !ReadOptions(args, 1, options, {"--user", "--from", "--to", "--output"}) ||
+    // --all stands alone; the other options take a value.
+    bool all = false;
+    std::vector<std::string> valued(args.begin(), args.begin() + std::min<std::size_t>(1, args.size()));
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--all") {
+            all = true;
+            continue;
+        }
+        valued.push_back(args[i]);
+        if (i + 1 < args.size())
+            valued.push_back(args[++i]);
+    }
+    if (args.empty() || !ReadOptions(valued, 1, options, {"--user", "--from", "--to", "--output"}) ||
         !ReadRange(options, from, to))
         return Usage("export-ics");
     if (!ReadableDatabase(args[0]))
@@ -559,14 +579,18 @@ int TAdminCommand::ExportIcs(const std::vector<std::string>& args)
         throw EOrbekoDB(text);
     }
     TOrbekoDB& db = *opened;
+    // What the user sees with every event shown in his views; without him,
+    // what no privacy rule hides.
     TICalExport::TOptions what{from, to, {}, {}};
+    what.Visible = [](const TDayEntryRec& entry) { return (entry.Flags & efPrivate) == 0; };
     if (const auto user = options.find("--user"); user != options.end()) {
         what.AlarmUserId = UserIdOf(db, user->second);
-        what.Visible = [id = what.AlarmUserId](const TDayEntryRec& entry) {
-            return std::any_of(std::begin(entry.AssigneeIds), std::end(entry.AssigneeIds),
-                               [&](const auto& slot) { return FieldText(slot) == id; });
+        what.Visible = [access = TEntryAccess::Of(db.UserFile, what.AlarmUserId)](const TDayEntryRec& entry) {
+            return access.Sees(entry);
         };
     }
+    if (all)
+        what.Visible = nullptr;
     TICalExport exporter(db);
     const std::string text = exporter.Export(what);
     if (const auto output = options.find("--output"); output != options.end()) {

@@ -14,6 +14,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -294,8 +295,14 @@ std::string TICalExport::Export(const TOptions& options)
                 icalcomponent_add_property(event, attendee);
         }
         if (const auto alarm = alarms.find(id); alarm != alarms.end()) {
+            // Before the start (or at it) as a lead, which other programs
+            // show as one; a later one, snoozed past the start, at its moment.
+            const int64_t lead = IdValue(alarm->second) - start.toSecsSinceEpoch();
             icaltriggertype trigger = icaltriggertype_from_int(0);
-            trigger.time = UtcOf(WallClock(alarm->second), system);
+            if (lead <= 0 && lead > std::numeric_limits<int>::min())
+                trigger.duration = icaldurationtype_from_int(static_cast<int>(lead));
+            else
+                trigger.time = UtcOf(WallClock(alarm->second), system);
             icalcomponent* valarm = icalcomponent_new_valarm();
             icalcomponent_add_property(valarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
             icalcomponent_add_property(valarm, icalproperty_new_description(summary.constData()));

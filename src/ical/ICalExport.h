@@ -26,7 +26,8 @@ public:
         // Which events go out: the views' visibility test for the user who
         // exports; everything when empty.
         std::function<bool(const TDayEntryRec&)> Visible;
-        // The user whose alarms become VALARMs; none when empty.
+        // The user whose alarms become VALARMs (a lead before the start as
+        // such, a later one at its moment); none when empty.
         std::string AlarmUserId;
     };
 

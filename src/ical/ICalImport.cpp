@@ -4,6 +4,7 @@
 #include "ical/ICalExport.h"
 #include "series/SeriesStore.h"
 #include "storage/DetailFile.h"
+#include "kfstore/RecordLock.h"
 #include "storage/KeyWalk.h"
 #include "storage/OrbekoDB.h"
 #include "storage/Records.h"
@@ -14,6 +15,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -506,19 +508,35 @@ std::string AddressOf(icalproperty* person)
     return address.startsWith(scheme, Qt::CaseInsensitive) ? AddressKey(address.mid(scheme.size())) : std::string();
 }
 
+// One of the importing user's VALARMs: at a moment, or before or after the
+// start (or the end) of each occurrence.
+struct TTrigger
+{
+    icaltriggertype Trigger;
+    bool FromEnd;
+};
+
+// An event of the diary that a VEVENT stands for.
+struct TFound
+{
+    std::string Id;
+    TDayEntryRec Entry;
+    bool ByUid = false;  // found by its UID, which it keeps already
+};
+
 class TImportRun
 {
 public:
-    TImportRun(TOrbekoDB& db, const std::string& userId, const QDate& from, const QDate& to,
+    TImportRun(TOrbekoDB& db, const TEntryAccess& user, const QDate& from, const QDate& to,
                const TICalImport::TLimits& limits, TICalImport::TOutcome& outcome)
-        : Db_(db), UserId_(userId), From_(from), To_(to), Limits_(limits), Outcome_(outcome),
+        : Db_(db), User_(user), UserId_(user.UserId()), From_(from), To_(to), Limits_(limits), Outcome_(outcome),
           DatabaseUid_(TICalExport::DatabaseUid(db))
     {
         DetailsThere_ = Db_.Details.Exists();
-        TUserRec user;
+        TUserRec record;
         TKeyWalk walk = TKeyWalk::All(Db_.UserFile, TOrbekoDB::UserIdKey);
-        while (walk.Next(user)) {
-            UsersByName_.emplace(FieldString(user.FullName).trimmed().toUpper().toStdString(), walk.Id());
+        while (walk.Next(record)) {
+            UsersByName_.emplace(FieldString(record.FullName).trimmed().toUpper().toStdString(), walk.Id());
             if (DetailsThere_)
                 if (const std::string address = AddressKey(Db_.Details.UserEmail(walk.Id())); !address.empty())
                     UsersByAddress_.emplace(address, walk.Id());
@@ -559,9 +577,12 @@ public:
                 return;
             }
             Strangers_ = 0;
+            Counts_ = {};
             Add(event, calendar);
             Outcome_.StrangerAttendees += Strangers_;
-            Outcome_.Alarms += icalcomponent_count_components(event, ICAL_VALARM_COMPONENT);
+            Outcome_.Alarms += Counts_.Alarms;
+            Outcome_.OthersAlarms += Counts_.Others;
+            Outcome_.ExtraAlarms += Counts_.Extra;
             Outcome_.Attachments += icalcomponent_count_properties(event, ICAL_ATTACH_PROPERTY);
             if (const std::string errors = ErrorsOf(event); !errors.empty())
                 Outcome_.Reports.push_back(label + ": imported, but " + errors);
@@ -632,11 +653,14 @@ private:
                                                   TDetailFile::kMaxNotesBytes + 1));
         }
 
+        const std::vector<TTrigger> own = OwnTriggers(event, recurring);
         if (recurring && AsSeries(event)) {
-            AddSeries(event, calendar, start, entry, details, length);
+            AddSeries(event, calendar, start, entry, details, length, own);
             return;
         }
-        const std::string ours = OurId(event);
+        const char* uidText = icalcomponent_get_uid(event);
+        const std::string uid = uidText ? uidText : "";
+        std::string refusal;  // why an occurrence was refused; the others go on
         int outside = 0;
         int inRange = 0;
         for (const icaltimetype& t : recurring ? Occurrences(event, calendar, start, From_, To_, Budget_)
@@ -654,16 +678,29 @@ private:
             entry.Flags = when.Untimed ? (entry.Flags | efUntimed) : (entry.Flags & ~efUntimed);
             SetField(entry.EntryStamp, StampOf(when));
             details.EndStamp = length.Given ? IdText(ends) : std::string();
-            // An event found again keeps what it has, its details with it.
-            if (AlreadyThere(entry, ours)) {
-                ++Outcome_.Skipped;
+            const std::optional<int64_t> due =
+                DueOf(own, begins, length.Given ? ends : begins + (when.Untimed ? kDay : 0));
+            if (const std::optional<TFound> found = Find(entry, uid, recurring)) {
+                try {
+                    Merge(*found, entry, details, uid, due);
+                } catch (const ERefused& refused) {
+                    if (refusal.empty())
+                        refusal = refused.what();
+                }
                 continue;
             }
             if (!Db_.DayEntryFile.Add(entry, ""))
                 throw EOrbekoDB(Db_.DayEntryFile.StatusText());
-            WriteDetails(Db_.DayEntryFile.LastKey(), entry, details);
+            const std::string id = Db_.DayEntryFile.LastKey();
+            WriteDetails(id, entry, details);
+            if (!uid.empty() && OurId(uid) != id)
+                KeepUid(id, entry, uid);
+            if (due)
+                AddAlarm(id, *due);
             ++Outcome_.Added;
         }
+        if (!refusal.empty())
+            throw ERefused(refusal);
         if (outside > 0)
             throw ERefused("its date lies outside 1970..2037");
         if (inRange == 0)
@@ -693,33 +730,40 @@ private:
         return LocalOf(t);
     }
 
-    std::map<std::string, std::string>& SeriesByUid()
+    // Every series by the UID it was imported with, with its identifier and
+    // template; two users who cannot see each other's may each have one.
+    std::multimap<std::string, std::pair<std::string, TDayEntryRec>>& SeriesByUid()
     {
-        if (!SeriesByUid_)
-            SeriesByUid_ = TSeriesStore(Db_, TStamp().Seconds()).ByUid();
+        if (!SeriesByUid_) {
+            SeriesByUid_.emplace();
+            TSeriesStore store(Db_, TStamp().Seconds());
+            for (const std::string& id : store.Ids())
+                if (const std::optional<TSeries> series = store.Read(id); series && !series->Uid.empty())
+                    SeriesByUid_->emplace(series->Uid, std::make_pair(id, series->Template));
+        }
         return *SeriesByUid_;
     }
 
-    // The series a UID names: one imported under it, or one this database exported.
+    // The series a UID names among those the user can see: one imported
+    // under it, or one this database exported.
     std::string SeriesOf(const std::string& uid)
     {
-        if (const auto found = SeriesByUid().find(uid); found != SeriesByUid().end())
-            return found->second;
+        const auto [first, last] = SeriesByUid().equal_range(uid);
+        for (auto at = first; at != last; ++at)
+            if (User_.Sees(at->second.second))
+                return at->second.first;
         const std::string ours = OurId(uid);
-        if (ours.rfind("series-", 0) == 0 && TSeriesStore(Db_, TStamp().Seconds()).Read(ours.substr(7)))
-            return ours.substr(7);
-        return {};
+        if (ours.rfind("series-", 0) != 0)
+            return {};
+        const std::optional<TSeries> series = TSeriesStore(Db_, TStamp().Seconds()).Read(ours.substr(7));
+        return series && User_.Sees(series->Template) ? ours.substr(7) : std::string();
     }
 
     void AddSeries(icalcomponent* event, icalcomponent* calendar, const icaltimetype& start, TDayEntryRec entry,
-                   const TEventDetails& details, const TLength& length)
+                   const TEventDetails& details, const TLength& length, const std::vector<TTrigger>& own)
     {
         const char* uidText = icalcomponent_get_uid(event);
         const std::string uid = uidText ? uidText : "";
-        if (!uid.empty() && !SeriesOf(uid).empty()) {
-            ++Outcome_.Skipped;
-            return;
-        }
         const TWhen when = LocalOf(start);
         if (when.Date.year() < 1970 || when.Date.year() > 2037)
             throw ERefused("its date lies outside 1970..2037");
@@ -741,6 +785,11 @@ private:
         series.Details.Notes = details.Notes;
         series.Duration = length.Given ? length.Seconds : 0;
         series.Uid = uid;
+        series.AlarmLead = SeriesLead(own, entry, series.Duration);
+        if (const std::string known = uid.empty() ? std::string() : SeriesOf(uid); !known.empty()) {
+            UpdateSeries(known, series);
+            return;
+        }
         // A series lives in the details file: made here when it is not
         // there yet, so that its writes share the import's commits.
         if (!DetailBatch_) {
@@ -753,7 +802,7 @@ private:
         if (result != TSeriesStore::TResult::Done)
             throw ERefused("its recurrence rule gives no date");
         if (!uid.empty())
-            SeriesByUid()[uid] = id;
+            SeriesByUid().emplace(uid, std::make_pair(id, series.Template));
         // The days taken out of the rule go again.
         std::set<int64_t> excluded;
         std::set<QDate> excludedDays;
@@ -798,6 +847,8 @@ private:
         for (const TOccurrence& occurrence : store.Occurrences(seriesId)) {
             if (occurrence.Original != original)
                 continue;
+            if (!User_.MayChange(occurrence.Entry))
+                throw ERefused(ForbiddenText(occurrence.Entry));
             // Cancelled on its own: the day is taken out, as a deleted occurrence is.
             if (cancelled) {
                 if (!Db_.DayEntryFile.Delete(occurrence.EventId))
@@ -843,20 +894,10 @@ private:
                 throw EOrbekoDB(Db_.DayEntryFile.StatusText());
             throw ERefused(refused.what());
         }
-        if (!DetailsThere_) {
-            // Made by this write: the rest share its commits.
-            DetailsThere_ = true;
-            DetailBatch_.emplace(Db_.Details.File());
-        }
+        DetailsWritten();
     }
 
-    // The identifier of an event this database exported, when it still is.
-    std::string OurId(icalcomponent* event) const
-    {
-        const char* uid = icalcomponent_get_uid(event);
-        return OurId(std::string(uid ? uid : ""));
-    }
-
+    // The identifier of an event this database exported, from its UID.
     std::string OurId(const std::string& text) const
     {
         const std::size_t at = text.rfind('@');
@@ -865,17 +906,319 @@ private:
         return text.substr(0, at);
     }
 
-    bool AlreadyThere(const TDayEntryRec& entry, const std::string& ourId)
+    // Once a write has made the details file, the rest share its commits.
+    void DetailsWritten()
     {
-        TDayEntryRec stored;
-        if (!ourId.empty() && FindRecord(Db_.DayEntryFile, stored, TOrbekoDB::DayEntryIdKey, ourId))
-            return true;
-        const std::string stamp = FieldText(entry.EntryStamp);
+        if (!DetailsThere_) {
+            DetailsThere_ = true;
+            DetailBatch_.emplace(Db_.Details.File());
+        }
+    }
+
+    // Keeps the UID of another program (or of an event of ours the user
+    // could not see) with the event, so that the next import finds it.
+    void KeepUid(const std::string& id, const TDayEntryRec& entry, const std::string& uid)
+    {
+        Db_.Details.SetEventUid(id, entry, uid);
+        DetailsWritten();
+    }
+
+    // The user of an ATTENDEE: by address first, which names one user; else
+    // by full name. None for someone who is no user.
+    const std::string* UserOf(icalproperty* person) const
+    {
+        if (const auto byAddress = UsersByAddress_.find(AddressOf(person)); byAddress != UsersByAddress_.end())
+            return &byAddress->second;
+        if (const auto byName = UsersByName_.find(NameOf(person)); byName != UsersByName_.end())
+            return &byName->second;
+        return nullptr;
+    }
+
+    // The importing user's VALARMs of an event; those of other people and
+    // those whose time the diary cannot keep are counted. One with people
+    // is his when he is among them; a mail to nobody reaches no one.
+    std::vector<TTrigger> OwnTriggers(icalcomponent* event, bool recurring)
+    {
+        std::vector<TTrigger> own;
+        for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+            bool people = false;
+            bool his = false;
+            for (icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_ATTENDEE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(alarm, ICAL_ATTENDEE_PROPERTY)) {
+                people = true;
+                const std::string* user = UserOf(p);
+                his = his || (user && *user == UserId_);
+            }
+            icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+            const bool mail = action && icalproperty_get_action(action) == ICAL_ACTION_EMAIL;
+            if (people && !his) {
+                ++Counts_.Others;
+                continue;
+            }
+            icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+            const icaltriggertype value = trigger ? icalproperty_get_trigger(trigger) : icaltriggertype_from_int(0);
+            const bool absolute = !icaltime_is_null_time(value.time);
+            // An alarm at one moment fits one event, never every occurrence.
+            if ((mail && !people) || !trigger ||
+                (absolute ? recurring || !Exists(value.time) : icaldurationtype_is_bad_duration(value.duration))) {
+                ++Counts_.Alarms;
+                continue;
+            }
+            icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            own.push_back({value, related && icalparameter_get_related(related) == ICAL_RELATED_END});
+        }
+        // The diary holds one alarm per user and event.
+        if (own.size() > 1)
+            Counts_.Extra += own.size() - 1;
+        return own;
+    }
+
+    // When the earliest of his alarms is due for an occurrence from begins
+    // to ends (wall-clock stamps); none without one, or when it falls
+    // outside what a stamp can hold.
+    std::optional<int64_t> DueOf(const std::vector<TTrigger>& own, int64_t begins, int64_t ends)
+    {
+        std::optional<int64_t> due;
+        for (const TTrigger& trigger : own) {
+            const int64_t at = !icaltime_is_null_time(trigger.Trigger.time)
+                                   ? SecondsOf(LocalOf(trigger.Trigger.time))
+                                   : (trigger.FromEnd ? ends : begins) + icaldurationtype_as_int(trigger.Trigger.duration);
+            if (!due || at < *due)
+                due = at;
+        }
+        if (due && (*due < 0 || *due >= kLastEnd)) {
+            ++Counts_.Alarms;
+            return std::nullopt;
+        }
+        return due;
+    }
+
+    // His alarm of a series, as its lead before every start. A series' alarm
+    // goes to all its assignees: kept only when he is the only one.
+    std::optional<int64_t> SeriesLead(const std::vector<TTrigger>& own, const TDayEntryRec& entry, int64_t duration)
+    {
+        if (own.empty())
+            return std::nullopt;
+        const bool alone = std::all_of(std::begin(entry.AssigneeIds), std::end(entry.AssigneeIds), [&](const auto& slot) {
+            return IdValue(FieldText(slot)) == 0 || FieldText(slot) == UserId_;
+        });
+        if (!alone) {
+            ++Counts_.Alarms;
+            return std::nullopt;
+        }
+        std::optional<int64_t> lead;
+        for (const TTrigger& trigger : own) {
+            const int64_t before =
+                -(icaldurationtype_as_int(trigger.Trigger.duration) + (trigger.FromEnd ? duration : 0));
+            if (!lead || before > *lead)
+                lead = before;
+        }
+        return lead;
+    }
+
+    // The user's alarms of an event, by identifier.
+    std::vector<std::pair<std::string, TAlarmRec>> HisAlarms(const std::string& entryId)
+    {
+        std::vector<std::pair<std::string, TAlarmRec>> alarms;
+        TAlarmRec alarm;
+        TKeyWalk walk = TKeyWalk::Prefix(Db_.AlarmFile, TOrbekoDB::AlarmEntryKey, entryId);
+        while (walk.Next(alarm))
+            if (FieldText(alarm.UserId) == UserId_)
+                alarms.emplace_back(walk.Id(), alarm);
+        return alarms;
+    }
+
+    void AddAlarm(const std::string& entryId, int64_t due)
+    {
+        TAlarmRec alarm{};
+        alarm.Flags = afAlarmed;
+        SetField(alarm.EntryId, entryId);
+        SetAlarmUser(alarm, UserId_);
+        SetAlarmStamp(alarm, IdText(due));
+        if (!Db_.AlarmFile.Add(alarm, ""))
+            throw EOrbekoDB(Db_.AlarmFile.StatusText());
+    }
+
+    // Why an event the user may not change stays as it is.
+    std::string ForbiddenText(const TDayEntryRec& entry)
+    {
+        TUserRec owner;
+        std::string name = FieldText(entry.OwnerId);
+        if (FindRecord(Db_.UserFile, owner, TOrbekoDB::UserIdKey, name))
+            name = FieldText(owner.FullName).empty() ? FieldText(owner.UserName) : FieldText(owner.FullName);
+        return "it would change an event of " + name + ", which you may not change";
+    }
+
+    // The event of the diary an occurrence stands for, among those the user
+    // can see: by its UID (for a repeating VEVENT the one at the same
+    // start), else by its start and description.
+    std::optional<TFound> Find(const TDayEntryRec& wanted, const std::string& uid, bool recurring)
+    {
+        if (!uid.empty()) {
+            std::optional<TFound> first;
+            const std::string ours = OurId(uid);
+            // True once the event at the same start is found.
+            const auto consider = [&](const std::string& id, const TDetailRec* piece) {
+                TDayEntryRec stored;
+                if (!FindRecord(Db_.DayEntryFile, stored, TOrbekoDB::DayEntryIdKey, id) ||
+                    (piece && !TDetailFile::Belongs(*piece, stored)) || !User_.Sees(stored))
+                    return false;
+                const bool sameStart = FieldText(stored.EntryStamp) == FieldText(wanted.EntryStamp);
+                if (sameStart || (!first && !recurring))
+                    first = TFound{id, stored, true};
+                return sameStart;
+            };
+            if (!ours.empty() && consider(ours, nullptr))
+                return first;
+            if (DetailsThere_)
+                for (const auto& [id, piece] : Db_.Details.EventsWithUid(uid))
+                    if (consider(id, &piece))
+                        return first;
+            if (first)
+                return first;
+        }
+        TFound found;
+        const std::string stamp = FieldText(wanted.EntryStamp);
         TKeyWalk walk = TKeyWalk::From(Db_.DayEntryFile, TOrbekoDB::DayEntryStampKey, stamp, stamp, gcUpTo);
-        while (walk.Next(stored))
-            if (FieldText(stored.Description) == FieldText(entry.Description))
-                return true;
-        return false;
+        while (walk.Next(found.Entry))
+            if (FieldText(found.Entry.Description) == FieldText(wanted.Description) && User_.Sees(found.Entry)) {
+                found.Id = walk.Id();
+                return found;
+            }
+        return std::nullopt;
+    }
+
+    // What the file says of an event, put on the event as it is stored: its
+    // owner, assignees and anything else the file does not speak of stay.
+    static TDayEntryRec Changed(const TDayEntryRec& stored, const TDayEntryRec& wanted)
+    {
+        TDayEntryRec entry = stored;
+        SetField(entry.Description, FieldText(wanted.Description));
+        SetField(entry.EntryStamp, FieldText(wanted.EntryStamp));
+        SetField(entry.CategoryId, FieldText(wanted.CategoryId));
+        constexpr int32_t said = efUntimed | efPrivate;
+        entry.Flags = (stored.Flags & ~said) | (wanted.Flags & said);
+        return entry;
+    }
+
+    static bool SameEvent(const TDayEntryRec& a, const TDayEntryRec& b)
+    {
+        return a.Flags == b.Flags && FieldText(a.Description) == FieldText(b.Description) &&
+               FieldText(a.EntryStamp) == FieldText(b.EntryStamp) && FieldText(a.CategoryId) == FieldText(b.CategoryId);
+    }
+
+    // Brings an event found in the diary to what the file says of it, his
+    // alarm with it: skipped when it holds that already, refused when he
+    // may not change it.
+    void Merge(const TFound& found, const TDayEntryRec& wanted, const TEventDetails& details, const std::string& uid,
+               std::optional<int64_t> due)
+    {
+        const auto differs = [&](const TDayEntryRec& stored, const std::vector<std::pair<std::string, TAlarmRec>>& alarms) {
+            const TEventDetails before = DetailsThere_ ? Db_.Details.Event(found.Id, stored) : TEventDetails();
+            const bool alarm = due && !(alarms.size() == 1 && FieldText(alarms[0].second.AlarmStamp) == IdText(*due));
+            return std::make_pair(!SameEvent(Changed(stored, wanted), stored) || !(before == details), alarm);
+        };
+        const bool keepUid = !uid.empty() && !found.ByUid;
+        const auto [changed, alarmChanged] = differs(found.Entry, due ? HisAlarms(found.Id) : decltype(HisAlarms(""))());
+        if (!changed && !alarmChanged && !(keepUid && User_.MayChange(found.Entry))) {
+            ++Outcome_.Skipped;
+            return;
+        }
+        if (!User_.MayChange(found.Entry))
+            throw ERefused(ForbiddenText(found.Entry));
+        // Changed under the event's lock, read again there.
+        const TRecordLock lock(Db_.DayEntryFile, found.Id);
+        TDayEntryRec stored;
+        if (!lock.Held() && !changed && !alarmChanged) {
+            ++Outcome_.Skipped;  // only its UID was to be kept: the next import keeps it
+            return;
+        }
+        if (!lock.Held())
+            throw ERefused("its event in the diary is locked by another user");
+        if (!FindRecord(Db_.DayEntryFile, stored, TOrbekoDB::DayEntryIdKey, found.Id))
+            throw ERefused("its event in the diary was deleted meanwhile");
+        const std::vector<std::pair<std::string, TAlarmRec>> alarms = due ? HisAlarms(found.Id) : decltype(alarms)();
+        const auto [nowChanged, nowAlarm] = differs(stored, alarms);
+        std::vector<TRecordLock> alarmLocks;
+        if (nowAlarm)
+            for (const auto& [id, alarm] : alarms)
+                if (!alarmLocks.emplace_back(Db_.AlarmFile, id).Held())
+                    throw ERefused("its alarm in the diary is locked by another user");
+        const TDayEntryRec entry = Changed(stored, wanted);
+        if (nowChanged) {
+            if (!(details.Empty() && !DetailsThere_)) {
+                try {
+                    Db_.Details.WriteEvent(found.Id, entry, details, &stored);
+                } catch (const std::invalid_argument& refused) {
+                    throw ERefused(refused.what());
+                }
+                DetailsWritten();
+            }
+            if (!Db_.DayEntryFile.Rewrite(entry, found.Id))
+                throw EOrbekoDB(Db_.DayEntryFile.StatusText());
+            // An occurrence changed on its own stays so when its series changes.
+            TSeriesStore store(Db_, TStamp().Seconds());
+            if (DetailsThere_ && store.LinkOf(found.Id, entry))
+                store.MarkChanged(found.Id, entry);
+        }
+        if (keepUid)
+            KeepUid(found.Id, entry, uid);
+        if (nowAlarm) {
+            for (const auto& [id, alarm] : alarms)
+                if (!Db_.AlarmFile.Delete(id))
+                    throw EOrbekoDB(Db_.AlarmFile.StatusText());
+            AddAlarm(found.Id, *due);
+        }
+        ++(nowChanged || nowAlarm ? Outcome_.Updated : Outcome_.Skipped);
+    }
+
+    // A rule as libical writes it, so that the same rule written otherwise
+    // is no change.
+    static std::string RuleText(const std::string& rrule)
+    {
+        icalrecurrencetype recur = icalrecurrencetype_from_string(rrule.c_str());
+        icalerror_clear_errno();
+        return TakeICalText(icalrecurrencetype_as_string_r(&recur));
+    }
+
+    // A series the user can see that the file names again: its rule, times
+    // and what its events say become the file's, as far as the series store
+    // can change them, its days taken out or changed on their own kept.
+    void UpdateSeries(const std::string& id, const TSeries& wanted)
+    {
+        TSeriesStore store(Db_, TStamp().Seconds());
+        std::optional<TSeries> series = store.Read(id);
+        if (!series)
+            throw ERefused("its series in the diary was deleted meanwhile");
+        TSeries changed = *series;
+        changed.RRule = wanted.RRule;
+        changed.Template = Changed(series->Template, wanted.Template);
+        changed.Details.Place = wanted.Details.Place;
+        changed.Details.Notes = wanted.Details.Notes;
+        changed.Duration = wanted.Duration;
+        // Its alarm goes to all its assignees: his alone only when the file gives one.
+        if (wanted.AlarmLead)
+            changed.AlarmLead = wanted.AlarmLead;
+        if (RuleText(changed.RRule) == RuleText(series->RRule) && SameEvent(changed.Template, series->Template) &&
+            changed.Details.Place == series->Details.Place && changed.Details.Notes == series->Details.Notes &&
+            changed.Duration == series->Duration && changed.AlarmLead == series->AlarmLead) {
+            ++Outcome_.Skipped;
+            return;
+        }
+        if (!User_.MayChange(series->Template))
+            throw ERefused(ForbiddenText(series->Template));
+        switch (store.ChangeAll(changed, true)) {
+        case TSeriesStore::TResult::Done:
+            ++Outcome_.Updated;
+            return;
+        case TSeriesStore::TResult::Locked:
+            throw ERefused("its series in the diary is locked by another user");
+        case TSeriesStore::TResult::NoOccurrence:
+            throw ERefused("its recurrence rule gives no date");
+        case TSeriesStore::TResult::Missing:
+            throw ERefused("its series in the diary was deleted meanwhile");
+        }
     }
 
     // The category of the first CATEGORIES name the diary knows, else of the
@@ -934,12 +1277,7 @@ private:
         std::vector<std::string> assignees;
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-            // By address first, which names one user; else by full name.
-            const std::string* user = nullptr;
-            if (const auto byAddress = UsersByAddress_.find(AddressOf(p)); byAddress != UsersByAddress_.end())
-                user = &byAddress->second;
-            else if (const auto byName = UsersByName_.find(NameOf(p)); byName != UsersByName_.end())
-                user = &byName->second;
+            const std::string* user = UserOf(p);
             if (!user)
                 ++Strangers_;
             else if (std::find(assignees.begin(), assignees.end(), *user) == assignees.end())
@@ -952,6 +1290,7 @@ private:
     }
 
     TOrbekoDB& Db_;
+    const TEntryAccess& User_;
     const std::string& UserId_;
     const QDate From_;
     const QDate To_;
@@ -975,7 +1314,14 @@ private:
         int Number;
     };
     std::vector<TOverride> Overrides_;
-    std::optional<std::map<std::string, std::string>> SeriesByUid_;
+    std::optional<std::multimap<std::string, std::pair<std::string, TDayEntryRec>>> SeriesByUid_;
+    struct TAlarmCounts
+    {
+        std::size_t Alarms = 0;
+        std::size_t Others = 0;
+        std::size_t Extra = 0;
+    };
+    TAlarmCounts Counts_;  // of the event at hand
 };
 
 // The text without its lines that hold a NUL byte, with their folded
@@ -1062,7 +1408,8 @@ void RefuseLargeZones(icalcomponent* calendar, std::size_t limit, std::vector<st
 
 std::string TICalImport::TOutcome::Summary() const
 {
-    std::string text = "Added " + std::to_string(Added) + " event" + (Added == 1 ? "" : "s") + ", skipped " +
+    std::string text = "Added " + std::to_string(Added) + " event" + (Added == 1 ? "" : "s") + ", " +
+                       (Updated > 0 ? "updated " + std::to_string(Updated) + ", " : "") + "skipped " +
                        std::to_string(Skipped) + " already in the diary, refused " + std::to_string(Refused) +
                        (Cancelled > 0 ? ", passed over " + std::to_string(Cancelled) + " cancelled" : "") + ".";
     std::string lost;
@@ -1071,6 +1418,8 @@ std::string TICalImport::TOutcome::Summary() const
             lost += (lost.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
     };
     count(StrangerAttendees, "attendee who is not a user of the diary", "attendees who are not users of the diary");
+    count(OthersAlarms, "alarm of other people", "alarms of other people");
+    count(ExtraAlarms, "alarm beyond the one an event keeps", "alarms beyond the one an event keeps");
     count(Alarms, "alarm", "alarms");
     count(Attachments, "attachment", "attachments");
     if (!lost.empty())
@@ -1085,7 +1434,16 @@ TICalImport::TICalImport(TOrbekoDB& db, std::string userId) : TICalImport(db, st
 }
 
 TICalImport::TICalImport(TOrbekoDB& db, std::string userId, TLimits limits)
-    : Db_(db), UserId_(std::move(userId)), Limits_(limits)
+    : TICalImport(db, TEntryAccess::Of(db.UserFile, userId), limits)
+{
+}
+
+TICalImport::TICalImport(TOrbekoDB& db, TEntryAccess user) : TICalImport(db, std::move(user), TLimits())
+{
+}
+
+TICalImport::TICalImport(TOrbekoDB& db, TEntryAccess user, TLimits limits)
+    : Db_(db), User_(std::move(user)), Limits_(limits)
 {
 }
 
@@ -1115,10 +1473,11 @@ TICalImport::TOutcome TICalImport::Import(const std::string& text, const QDate& 
     for (icalcomponent* calendar : calendars)
         if (icalcomponent_isa(calendar) == ICAL_VCALENDAR_COMPONENT)
             RefuseLargeZones(calendar, Limits_.ZoneChanges, outcome.Reports);
-    TImportRun run(Db_, UserId_, from, to, Limits_, outcome);
+    TImportRun run(Db_, User_, from, to, Limits_, outcome);
     // The events share commits: one synced commit each made a large file
-    // take minutes.
+    // take minutes. Their alarms too.
     TWriteBatch batch(Db_.DayEntryFile);
+    TWriteBatch alarmBatch(Db_.AlarmFile);
     int number = 0;
     for (icalcomponent* calendar : calendars) {
         if (icalcomponent_isa(calendar) == ICAL_VEVENT_COMPONENT) {
@@ -1134,6 +1493,8 @@ TICalImport::TOutcome TICalImport::Import(const std::string& text, const QDate& 
     run.Overrides();
     if (!batch.Commit())
         throw EOrbekoDB(Db_.DayEntryFile.StatusText());
+    if (!alarmBatch.Commit())
+        throw EOrbekoDB(Db_.AlarmFile.StatusText());
     if (!run.Commit())
         throw EOrbekoDB(Db_.Details.File().StatusText());
     return outcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/EntryAccess.h"
+
 #include <QDate>
 
 #include <chrono>
@@ -17,9 +19,14 @@ class TOrbekoDB;
 // takes the place of the occurrence it changes. Any other recurring one
 // becomes one event per occurrence in a range. Its end (DTEND, or DTSTART
 // and DURATION), LOCATION and DESCRIPTION become the event's details; an
-// all-day event over several days stays one event. Events already in the
-// diary (our own UID, or the same start and description) are skipped with
-// the details they have. Bad input is reported per event and never stops
+// all-day event over several days stays one event. An event already in the
+// diary is found among those the importing user can see (the privacy rule
+// of the views): by its UID (ours names this database and the event; one
+// of another program is kept with the event), else by the same start and
+// description. Found, it is skipped when the file says nothing new of it,
+// updated when the user may change it, and refused otherwise. His VALARMs
+// become his alarm of the event (the earliest, one per event); alarms of
+// other people are counted, never written. Bad input is reported per event and never stops
 // the rest: a date that does not exist is refused, never moved, and the
 // work one event or one time zone may take is bounded. Cancelled events are
 // passed over; a cancelled occurrence of a series takes that occurrence out.
@@ -37,13 +44,16 @@ public:
     struct TOutcome
     {
         std::size_t Added = 0;    // events written
-        std::size_t Skipped = 0;  // events already in the diary
+        std::size_t Updated = 0;  // events in the diary changed to what the file says
+        std::size_t Skipped = 0;  // events already in the diary as the file has them
         std::size_t Refused = 0;  // VEVENTs refused, each with a report
         std::size_t Read = 0;     // VEVENTs in the file
         std::size_t Cancelled = 0;  // cancelled VEVENTs passed over
         // What the diary cannot hold, counted.
         std::size_t StrangerAttendees = 0;  // attendees who are not users
-        std::size_t Alarms = 0;             // VALARMs
+        std::size_t Alarms = 0;             // VALARMs whose time the diary cannot keep
+        std::size_t OthersAlarms = 0;       // VALARMs of other people than the importing user
+        std::size_t ExtraAlarms = 0;        // his VALARMs after the earliest of an event
         std::size_t Attachments = 0;        // ATTACHs
         // Whether the file held no iCalendar data at all.
         bool NoCalendar = false;
@@ -52,14 +62,18 @@ public:
         std::vector<std::string> Reports;
 
         // "Added 3 events, skipped 1 already in the diary, refused 0." (with
-        // ", passed over 2 cancelled" when there were), what was not kept,
+        // "updated 2, " after the added ones and ", passed over 2 cancelled"
+        // when there were), what was not kept,
         // and the reports below it.
         std::string Summary() const;
     };
 
-    // userId: the identifier of the user who owns what is imported.
+    // userId: the identifier of the user who owns what is imported, with
+    // the rights the users file gives him now.
     TICalImport(TOrbekoDB& db, std::string userId);
     TICalImport(TOrbekoDB& db, std::string userId, TLimits limits);
+    TICalImport(TOrbekoDB& db, TEntryAccess user);
+    TICalImport(TOrbekoDB& db, TEntryAccess user, TLimits limits);
 
     // Occurrences of recurring events that are not series between from and
     // to (inclusive) are imported; a single event or a series whatever its date. The events are written in
@@ -69,6 +83,6 @@ public:
 
 private:
     TOrbekoDB& Db_;
-    const std::string UserId_;
+    const TEntryAccess User_;
     const TLimits Limits_;
 };

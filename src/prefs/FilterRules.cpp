@@ -1,6 +1,7 @@
 #include "prefs/FilterRules.h"
 
 #include "prefs/Session.h"
+#include "storage/EntryAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +16,6 @@ template <class TPredicate> bool AnyAssignee(const TDayEntryRec& entry, TPredica
     return std::any_of(std::begin(entry.AssigneeIds), std::end(entry.AssigneeIds), [&](const auto& slot) {
         return predicate(std::string_view(slot, strnlen(slot, sizeof slot)));
     });
-}
-
-bool IsAssignee(const TDayEntryRec& entry, std::string_view user)
-{
-    return AnyAssignee(entry, [&](std::string_view assignee) { return assignee == user; });
 }
 
 }  // namespace
@@ -48,7 +44,7 @@ bool TFilterRules::Passes(const std::string& user, const TDayEntryRec& entry) co
     case fmAllEvents:
         return true;
     case fmJustForMe:
-        return IsAssignee(entry, user);
+        return TEntryAccess::IsAssignee(entry, user);
     case fmListedUsers:
         return AnyAssignee(entry, [this](std::string_view assignee) { return HasUser(assignee); });
     default:
@@ -60,9 +56,7 @@ bool EntryVisible(const TDayEntryRec& entry, const TFilterRules& rules, const TS
 {
     if (!rules.Passes(session.UserId(), entry))
         return false;
-    if ((entry.Flags & efPrivate) != 0 && !session.HasRight(urAdminister))
-        return IsAssignee(entry, session.UserId());
-    return true;
+    return TEntryAccess::Sees(entry, session.UserId(), session.HasRight(urAdminister));
 }
 
 const char* TFilterRules::Caption() const

@@ -6,6 +6,8 @@
 #include "storage/OrbekoDB.h"
 #include "storage/Stamp.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -99,6 +101,26 @@ std::vector<std::string> NotePieces(const QString& notes)
         bytes.erase(0, taken);
     }
     return pieces;
+}
+
+// A UID as its piece keeps it: whole when it fits the text field, else by
+// its digest, which tells UIDs apart as well.
+std::string UidText(const std::string& uid)
+{
+    if (uid.size() < sizeof(TDetailRec::Text))
+        return uid;
+    return "sha256:" + QCryptographicHash::hash(QByteArray::fromStdString(uid), QCryptographicHash::Sha256)
+                           .toHex()
+                           .toStdString();
+}
+
+// The reach a UID's piece is found by: "U" and the start of its digest.
+std::string UidReach(const std::string& text)
+{
+    return "U" + QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha1)
+                     .toHex()
+                     .left(10)
+                     .toStdString();
 }
 
 }  // namespace
@@ -307,10 +329,11 @@ void TDetailFile::WriteEvent(const std::string& id, const TDayEntryRec& event, c
             }
         }
     }
-    // The link to its series stays, guarded for the event as it will be.
+    // The link to its series and its UID stay, guarded for the event as it will be.
     const TDayEntryRec& before = stored ? *stored : event;
     for (const TPiece& piece : Pieces(Prefix(kEvent, id))) {
-        if (PieceKind(piece.Record) != LinkPiece || !Belongs(piece.Record, before))
+        if ((PieceKind(piece.Record) != LinkPiece && PieceKind(piece.Record) != UidPiece) ||
+            !Belongs(piece.Record, before))
             continue;
         TDetailRec link = piece.Record;
         std::memcpy(link.OwnerId, event.OwnerId, sizeof link.OwnerId);
@@ -325,6 +348,48 @@ void TDetailFile::WriteEvent(const std::string& id, const TDayEntryRec& event, c
 void TDetailFile::RemoveEvent(const std::string& id)
 {
     Replace(Prefix(kEvent, id), {});
+}
+
+std::string TDetailFile::EventUid(const std::string& id, const TDayEntryRec& event)
+{
+    for (const TPiece& piece : Pieces(Prefix(kEvent, id)))
+        if (PieceKind(piece.Record) == UidPiece && Belongs(piece.Record, event))
+            return FieldText(piece.Record.Text);
+    return {};
+}
+
+void TDetailFile::SetEventUid(const std::string& id, const TDayEntryRec& event, const std::string& uid)
+{
+    std::vector<TDetailRec> wanted;
+    for (const TPiece& piece : Pieces(Prefix(kEvent, id)))
+        if (PieceKind(piece.Record) != UidPiece)
+            wanted.push_back(piece.Record);
+    if (!uid.empty()) {
+        TDetailRec record = Piece(kEvent, id, UidPiece, 0);
+        std::memcpy(record.OwnerId, event.OwnerId, sizeof record.OwnerId);
+        std::memcpy(record.EntryStamp, event.EntryStamp, sizeof record.EntryStamp);
+        std::memcpy(record.PriorOwnerId, event.OwnerId, sizeof record.PriorOwnerId);
+        std::memcpy(record.PriorStamp, event.EntryStamp, sizeof record.PriorStamp);
+        const std::string text = UidText(uid);
+        SetField(record.Reach, UidReach(text));
+        SetField(record.Text, text);
+        wanted.push_back(record);
+    }
+    Replace(Prefix(kEvent, id), wanted);
+}
+
+std::vector<std::pair<std::string, TDetailRec>> TDetailFile::EventsWithUid(const std::string& uid)
+{
+    std::vector<std::pair<std::string, TDetailRec>> events;
+    if (uid.empty() || !OpenIfThere())
+        return events;
+    const std::string text = UidText(uid);
+    TDetailRec piece;
+    TKeyWalk walk = TKeyWalk::Prefix(File_, ReachKey, UidReach(text));
+    while (walk.Next(piece))
+        if (SubjectKind(piece) == kEvent && PieceKind(piece) == UidPiece && FieldText(piece.Text) == text)
+            events.emplace_back(SubjectId(piece), piece);
+    return events;
 }
 
 TDetailFile::TDay TDetailFile::ReadDay(const std::string& midnight)

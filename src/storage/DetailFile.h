@@ -72,6 +72,15 @@ public:
     void WriteEvent(const std::string& id, const TDayEntryRec& event, const TEventDetails& details,
                     const TDayEntryRec* stored);
     void RemoveEvent(const std::string& id);
+    // The iCalendar UID the event came with from another calendar, so that
+    // the next import of that calendar finds it; empty when it has none.
+    // Kept across WriteEvent, as the link to a series is.
+    std::string EventUid(const std::string& id, const TDayEntryRec& event);
+    // An empty UID removes it.
+    void SetEventUid(const std::string& id, const TDayEntryRec& event, const std::string& uid);
+    // The events that keep this UID, by identifier, each with its piece:
+    // only those whose piece Belongs to the event stored are its own.
+    std::vector<std::pair<std::string, TDetailRec>> EventsWithUid(const std::string& uid);
     // One day's heads and covering events, midnight being its stamp.
     TDay ReadDay(const std::string& midnight);
     // The details a head or cover read by ReadDay holds for this event, if its own.
@@ -99,6 +108,8 @@ public:
     // An event's piece that makes it an occurrence of a series; kept, with
     // its guard brought up to date, when the event's details are written.
     static constexpr char LinkPiece = 'L';
+    // An event's piece that keeps its iCalendar UID (EventUid).
+    static constexpr char UidPiece = 'U';
     // A series' head: its rule, its start and how far it has been made.
     static constexpr char SeriesHeadPiece = 'H';
 

@@ -80,13 +80,14 @@ protected:
     std::string Bert_;
 };
 
-TEST_F(ICalVerbsTest, OneUsersEventsGoOutAndComeBackIntoAnotherDatabase)
+// What one user sees goes out, Bert's event that is not private with it.
+TEST_F(ICalVerbsTest, WhatOneUserSeesGoesOutAndComesBackIntoAnotherDatabase)
 {
     TTempDir out;
     const std::string file = out.File("anna.ics");
     const TAdminRun exported = RunAdmin({"export-ics", DataPath(), "--user", "anna", "--output", file});
     ASSERT_EQ(exported.Exit, 0) << exported.Err;
-    EXPECT_EQ(exported.Out, "Exported 2 events to " + file + "\n");
+    EXPECT_EQ(exported.Out, "Exported 3 events to " + file + "\n");
 
     // An empty database of the same users elsewhere.
     TTempDir other;
@@ -100,9 +101,72 @@ TEST_F(ICalVerbsTest, OneUsersEventsGoOutAndComeBackIntoAnotherDatabase)
     const TAdminRun imported = RunAdmin({"import-ics", other.Path(), file, "--user", "ANNA", "--from", "2023-01-01",
                                          "--to", "2023-12-31"});
     EXPECT_EQ(imported.Exit, 0) << imported.Err;
-    EXPECT_EQ(imported.Out, "Added 2 events, skipped 0 already in the diary, refused 0.\n");
+    EXPECT_EQ(imported.Out, "Added 3 events, skipped 0 already in the diary, refused 0.\n");
     EXPECT_EQ(RunAdmin({"import-ics", other.Path(), file, "--user", "ANNA"}).Out,
-              "Added 0 events, skipped 2 already in the diary, refused 0.\n");
+              "Added 0 events, skipped 3 already in the diary, refused 0.\n");
+}
+
+// The summaries of a calendar.
+std::set<std::string> Summaries(const std::string& calendar)
+{
+    std::set<std::string> summaries;
+    std::istringstream lines(calendar);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("SUMMARY:", 0) == 0)
+            summaries.insert(line.substr(8, line.find_last_not_of("\r") - 7));
+    return summaries;
+}
+
+// A user's export holds what his views show, privacy kept as they keep it,
+// and his alarms as leads; without a user no private event goes out, with
+// --all every one does.
+TEST_F(ICalVerbsTest, ExportTakesWhatTheUserSees)
+{
+    {
+        auto db = Connect();
+        TDiaryRecords write(*db);
+        write.User("ADA", "", "ADA", urAdminister);
+        write.Event("", Bert_, {Bert_}, "Bert's secret", efPrivate);
+        write.Event("", Bert_, {Bert_, Anna_}, "Shared secret", efPrivate);
+        const std::string start = StampOf(QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        const std::string own = write.Event(start, Anna_, {Anna_}, "Anna's alarm");
+        write.Alarm(own, Anna_, IdText(IdValue(start) - 900));
+        write.Alarm(own, Bert_, IdText(IdValue(start) - 600));
+    }
+    const std::set<std::string> open = {"Anna's own", "Bert's own", "Both", "Anna's alarm"};
+    const auto with = [&open](std::initializer_list<const char*> more) {
+        std::set<std::string> all = open;
+        all.insert(more.begin(), more.end());
+        return all;
+    };
+    struct TCase
+    {
+        std::vector<std::string> Options;
+        std::set<std::string> Summaries;
+        std::vector<std::string> Triggers;  // the TRIGGER lines it holds
+    };
+    const std::vector<TCase> cases = {
+        {{"--user", "anna"}, with({"Shared secret"}), {"TRIGGER:-PT15M"}},
+        {{"--user", "bert"}, with({"Shared secret", "Bert's secret"}), {"TRIGGER:-PT10M"}},
+        {{"--user", "ada"}, with({"Shared secret", "Bert's secret"}), {}},
+        {{}, open, {}},
+        {{"--all"}, with({"Shared secret", "Bert's secret"}), {}},
+        {{"--user", "anna", "--all"}, with({"Shared secret", "Bert's secret"}), {"TRIGGER:-PT15M"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = {"export-ics", DataPath()};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const TAdminRun run = RunAdmin(args);
+        SCOPED_TRACE(args.size() > 2 ? args[2] + " " + args.back() : "no options");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(Summaries(run.Out), c.Summaries);
+        std::vector<std::string> triggers;
+        std::istringstream lines(run.Out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("TRIGGER", 0) == 0)
+                triggers.push_back(line.substr(0, line.find('\r')));
+        EXPECT_EQ(triggers, c.Triggers);
+    }
 }
 
 TEST_F(ICalVerbsTest, WrongArgumentsAreRefusedWithTheVerbsUsage)

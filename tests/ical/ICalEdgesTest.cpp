@@ -312,7 +312,7 @@ TEST_F(ICalEdgesTest, TheSummaryCountsWhatIsNotKept)
                              "ATTENDEE;CN=Anna Berg:mailto:y@example.com\r\nATTENDEE:mailto:z@example.com\r\n"
                              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n")),
          "Added 1 event, skipped 0 already in the diary, refused 0.\r"
-         "Not kept: 2 attendees who are not users of the diary, 1 alarm."},
+         "Not kept: 2 attendees who are not users of the diary."},
         {Calendar(Event("a", "DTSTART:20250306T100000\r\nSTATUS:CANCELLED\r\n") +
                   Event("b", "DTSTART:20250307T100000\r\nSTATUS:CONFIRMED\r\n")),
          "Added 1 event, skipped 0 already in the diary, refused 0, passed over 1 cancelled."},

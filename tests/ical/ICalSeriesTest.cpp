@@ -123,7 +123,8 @@ TEST_F(ICalSeriesTest, ASeriesGoesOutAsOneRuleWithItsExceptions)
                                                          {At(1, 25), "Staff meeting"}};
         EXPECT_EQ(january, expected);
         // Imported again, it is found and left as it is.
-        EXPECT_EQ(TICalImport(*Db, Me).Import(text, options.From, options.To).Added, 0u);
+        const auto again = TICalImport(*Db, Me).Import(text, options.From, options.To);
+        EXPECT_EQ(again.Added + again.Updated, 0u) << again.Summary();
         store.DeleteAll(back);
     }
 }

@@ -226,7 +226,7 @@ TEST_F(ICalTest, ExportTakesTheRangeTheVisibleEventsAndTheUsersAlarms)
     EXPECT_EQ(exporter.Count(), 1u);
     EXPECT_NE(text.find("SUMMARY:Inside"), std::string::npos);
     EXPECT_NE(text.find("BEGIN:VALARM"), std::string::npos);
-    EXPECT_NE(text.find("TRIGGER;VALUE=DATE-TIME:20250306T084500Z"), std::string::npos) << text;
+    EXPECT_NE(text.find("TRIGGER:-PT15M"), std::string::npos) << text;
     EXPECT_NE(text.find("ATTENDEE;CN=Anna Berg:mailto:anna@example.com"), std::string::npos) << text;
 }
 
@@ -632,7 +632,8 @@ TEST_F(ICalTest, FilesOfOtherCalendarProgramsImport)
         const auto outcome = TICalImport(*Db_, Anna_).Import(ReadFile((folder + "/" + name).toStdString()),
                                                              QDate(1990, 1, 1), QDate(2030, 12, 31));
         EXPECT_EQ(outcome.Read, columns[vevents].toULong()) << outcome.Summary();
-        EXPECT_GE(outcome.Added + outcome.Skipped, outcome.Read - outcome.Refused) << outcome.Summary();
+        EXPECT_GE(outcome.Added + outcome.Updated + outcome.Skipped, outcome.Read - outcome.Refused)
+            << outcome.Summary();
         refused += outcome.Refused;
         for (const std::string& report : outcome.Reports)
             EXPECT_EQ(report.find("ends before it starts"), std::string::npos) << report;

@@ -258,6 +258,45 @@ TEST_P(DetailFileTest, AWorkstationThatKeepsNoDetailsWorksAsBefore)
     ASSERT_TRUE(old.Close());
 }
 
+// A UID stays with its event across a change of its start and details,
+// is found by its text however long, and goes with the event.
+TEST_P(DetailFileTest, AnEventKeepsItsUidAcrossItsChanges)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Uid;
+    };
+    const TCase cases[] = {
+        {"a short one", "040000008200E00074C5B7101A82E008@example.com"},
+        {"one longer than a field", std::string(400, 'u') + "@example.com"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDayEntryRec entry;
+        const std::string id = Event(At(0, 10), entry);
+        Db->Details.SetEventUid(id, entry, c.Uid);
+        EXPECT_EQ(Db->Details.EventsWithUid(c.Uid).size(), 1u);
+        EXPECT_TRUE(Db->Details.EventsWithUid(c.Uid + "x").empty());
+
+        TDayEntryRec moved = entry;
+        SetField(moved.EntryStamp, At(2, 9));
+        TEventDetails details;
+        details.Place = QStringLiteral("Room 2");
+        Db->Details.WriteEvent(id, moved, details, &entry);
+        ASSERT_TRUE(Db->DayEntryFile.Rewrite(moved, id));
+        const auto found = Db->Details.EventsWithUid(c.Uid);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].first, id);
+        EXPECT_TRUE(TDetailFile::Belongs(found[0].second, moved));
+        EXPECT_FALSE(Db->Details.EventUid(id, moved).empty());
+        EXPECT_EQ(Db->Details.Event(id, moved), details);
+
+        Db->Details.RemoveEvent(id);
+        EXPECT_TRUE(Db->Details.EventsWithUid(c.Uid).empty());
+    }
+}
+
 INSTANTIATE_STORE_HOMES(DetailFileTest);
 
 // A file of another kind where the details file belongs is told, never written over.
