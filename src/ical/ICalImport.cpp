@@ -4,6 +4,7 @@
 #include "ical/ICalExport.h"
 #include "series/SeriesStore.h"
 #include "storage/DetailFile.h"
+#include "storage/DiaryZone.h"
 #include "storage/KeyWalk.h"
 #include "storage/OrbekoDB.h"
 #include "storage/Records.h"
@@ -246,16 +247,68 @@ time_t InstantOf(icaltimetype t)
     return asUtc - before;
 }
 
-// A time as the workstation's wall clock shows it.
-TWhen LocalOf(icaltimetype t)
+std::string TextOf(const QDateTime& at)
 {
-    if (t.is_date)
-        return {QDate(t.year, t.month, t.day), QTime(0, 0), true};
-    if (!t.zone && !icaltime_is_utc(t))  // floating: the same wherever it is read
-        return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(InstantOf(t)).toLocalTime();
-    return {local.date(), local.time(), false};
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
+
+// Times as the diary's wall clock shows them. A time the clocks of its zone
+// skip is read as InstantOf reads it; the first such time of the event at
+// hand is kept for its report.
+class TWallClock
+{
+public:
+    explicit TWallClock(QTimeZone diary) : Diary_(std::move(diary)) {}
+
+    TWhen Of(icaltimetype t)
+    {
+        if (t.is_date)
+            return {QDate(t.year, t.month, t.day), QTime(0, 0), true};
+        // Floating: a wall-clock time, as a stamp is, the same wherever it is read.
+        if (!t.zone && !icaltime_is_utc(t))
+            return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
+        const TWhen when = Diary(InstantOf(t));
+        if (t.zone && Skipped(t)) {
+            icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
+            const char* location = icaltimezone_get_location(zone);
+            const char* tzid = icaltimezone_get_tzid(zone);
+            Note(QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC),
+                 location ? location : tzid ? tzid : "its time zone", QDateTime(when.Date, when.Time, Qt::UTC));
+        }
+        return when;
+    }
+
+    // What the first skipped time since the last call was read as; empty
+    // when there was none.
+    std::string TakeSkipped() { return std::exchange(Skipped_, std::string()); }
+
+private:
+    // Whether the clocks of t's zone skip it: libical's instant for it
+    // shows another time there.
+    static bool Skipped(const icaltimetype& t)
+    {
+        icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
+        const icaltimetype back = icaltime_from_timet_with_zone(icaltime_as_timet_with_zone(t, zone), 0, zone);
+        return back.year != t.year || back.month != t.month || back.day != t.day || back.hour != t.hour ||
+               back.minute != t.minute || back.second != t.second;
+    }
+
+    TWhen Diary(time_t utc) const
+    {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(utc, Diary_);
+        return {local.date(), local.time(), false};
+    }
+
+    void Note(const QDateTime& written, const std::string& zone, const QDateTime& read)
+    {
+        if (Skipped_.empty())
+            Skipped_ = TextOf(written) + " does not exist in " + zone + " (the clocks go forward): read as " +
+                       TextOf(read);
+    }
+
+    const QTimeZone Diary_;
+    std::string Skipped_;
+};
 
 struct TFreeIterator
 {
@@ -344,12 +397,12 @@ void RuleStarts(icalrecurrencetype rule, const icaltimetype& start, const icalti
 }
 
 std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calendar, icaltimetype start,
-                                      const QDate& from, const QDate& to, const TBudget& budget)
+                                      const QDate& from, const QDate& to, const TBudget& budget, TWallClock& clock)
 {
     std::vector<icaltimetype> times{start};
     std::size_t inRange = 0;
     const auto count = [&](const icaltimetype& t) {
-        const QDate day = LocalOf(t).Date;
+        const QDate day = clock.Of(t).Date;
         if (day >= from && day <= to && ++inRange > budget.Occurrences)
             throw ERefused("it occurs more than " + std::to_string(budget.Occurrences) + " times between " +
                            from.toString(Qt::ISODate).toStdString() + " and " + to.toString(Qt::ISODate).toStdString());
@@ -368,7 +421,7 @@ std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calen
             // libical gives the start itself first; it is there already.
             if (std::exchange(first, false) && icaltime_compare(t, start) == 0)
                 return true;
-            if (LocalOf(t).Date > to)
+            if (clock.Of(t).Date > to)
                 return false;
             count(t);
             times.push_back(t);
@@ -407,7 +460,7 @@ std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calen
     std::set<time_t> seen;
     for (const icaltimetype& t : times) {
         const time_t instant = InstantOf(t);
-        if (excluded.count(instant) || excludedDays.count(LocalOf(t).Date) || !seen.insert(instant).second)
+        if (excluded.count(instant) || excludedDays.count(clock.Of(t).Date) || !seen.insert(instant).second)
             continue;
         kept.push_back(t);
     }
@@ -432,7 +485,7 @@ struct TLength
     int64_t Seconds = 0;
 };
 
-TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimetype& start)
+TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimetype& start, TWallClock& clock)
 {
     icaltimetype end;
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
@@ -449,7 +502,7 @@ TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimety
     } else {
         return {};
     }
-    return {true, SecondsOf(LocalOf(end)) - SecondsOf(LocalOf(start))};
+    return {true, SecondsOf(clock.Of(end)) - SecondsOf(clock.Of(start))};
 }
 
 // LOCATION as a place: one line, cut to the place's field.
@@ -509,9 +562,9 @@ std::string AddressOf(icalproperty* person)
 class TImportRun
 {
 public:
-    TImportRun(TOrbekoDB& db, const std::string& userId, const QDate& from, const QDate& to,
+    TImportRun(TOrbekoDB& db, const std::string& userId, const QTimeZone& zone, const QDate& from, const QDate& to,
                const TICalImport::TLimits& limits, TICalImport::TOutcome& outcome)
-        : Db_(db), UserId_(userId), From_(from), To_(to), Limits_(limits), Outcome_(outcome),
+        : Db_(db), UserId_(userId), From_(from), To_(to), Limits_(limits), Outcome_(outcome), Clock_(zone),
           DatabaseUid_(TICalExport::DatabaseUid(db))
     {
         DetailsThere_ = Db_.Details.Exists();
@@ -549,6 +602,7 @@ public:
         const std::string label = Label(event, number);
         ++Outcome_.Read;
         Budget_ = {std::chrono::steady_clock::now() + Limits_.EventWork, Limits_.EventWork, Limits_.Occurrences};
+        Clock_.TakeSkipped();
         try {
             CheckDates(event);
             const bool cancelled = Cancelled(event, calendar);
@@ -565,6 +619,8 @@ public:
             Outcome_.Attachments += icalcomponent_count_properties(event, ICAL_ATTACH_PROPERTY);
             if (const std::string errors = ErrorsOf(event); !errors.empty())
                 Outcome_.Reports.push_back(label + ": imported, but " + errors);
+            if (const std::string skipped = Clock_.TakeSkipped(); !skipped.empty())
+                Outcome_.Reports.push_back(label + ": " + skipped);
         } catch (const ERefused& refused) {
             ++Outcome_.Refused;
             std::string reason = refused.what();
@@ -595,7 +651,7 @@ private:
             start.zone = ZoneOf(startProperty, calendar);
         const bool recurring = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
                                icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-        TLength length = LengthOf(event, calendar, start);
+        TLength length = LengthOf(event, calendar, start, Clock_);
         if (length.Given && length.Seconds < 0)
             throw ERefused("it ends before it starts");
         // An un-timed event of a single day needs no end of its own.
@@ -639,9 +695,9 @@ private:
         const std::string ours = OurId(event);
         int outside = 0;
         int inRange = 0;
-        for (const icaltimetype& t : recurring ? Occurrences(event, calendar, start, From_, To_, Budget_)
+        for (const icaltimetype& t : recurring ? Occurrences(event, calendar, start, From_, To_, Budget_, Clock_)
                                                : std::vector<icaltimetype>{start}) {
-            const TWhen when = LocalOf(t);
+            const TWhen when = Clock_.Of(t);
             if (recurring && (when.Date < From_ || when.Date > To_))
                 continue;
             ++inRange;
@@ -684,13 +740,13 @@ private:
 
     // The time as the diary's wall clock shows it, a time without a zone
     // taking the start's.
-    static TWhen WallClockOf(icaltimetype t, icalproperty* property, icalcomponent* calendar, const icaltimetype& start)
+    TWhen WallClockOf(icaltimetype t, icalproperty* property, icalcomponent* calendar, const icaltimetype& start)
     {
         if (property && icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
             t.zone = ZoneOf(property, calendar);
         else if (!icaltime_is_utc(t) && !t.is_date)
             t.zone = start.zone;
-        return LocalOf(t);
+        return Clock_.Of(t);
     }
 
     std::map<std::string, std::string>& SeriesByUid()
@@ -720,7 +776,7 @@ private:
             ++Outcome_.Skipped;
             return;
         }
-        const TWhen when = LocalOf(start);
+        const TWhen when = Clock_.Of(start);
         if (when.Date.year() < 1970 || when.Date.year() > 2037)
             throw ERefused("its date lies outside 1970..2037");
         entry.Flags = when.Untimed ? (entry.Flags | efUntimed) : (entry.Flags & ~efUntimed);
@@ -811,13 +867,13 @@ private:
             const QString description = QString::fromUtf8(summary ? summary : "").simplified();
             if (!description.isEmpty())
                 SetFieldString(entry.Description, description);
-            const TWhen when = LocalOf(start);
+            const TWhen when = Clock_.Of(start);
             entry.Flags = when.Untimed ? (entry.Flags | efUntimed) : (entry.Flags & ~efUntimed);
             SetField(entry.EntryStamp, StampOf(when));
             TEventDetails details;
             details.Place = PlaceOf(event);
             details.Notes = NotesOf(event);
-            const TLength length = LengthOf(event, calendar, start);
+            const TLength length = LengthOf(event, calendar, start, Clock_);
             if (length.Given && length.Seconds > 0 && !(start.is_date && length.Seconds <= kDay))
                 details.EndStamp = IdText(SecondsOf(when) + length.Seconds);
             Db_.Details.WriteEvent(occurrence.EventId, entry, details, &occurrence.Entry);
@@ -958,6 +1014,7 @@ private:
     const TICalImport::TLimits Limits_;
     TICalImport::TOutcome& Outcome_;
     TBudget Budget_{};
+    TWallClock Clock_;
     std::size_t Strangers_ = 0;  // attendees of the event at hand who are not users
     const std::string DatabaseUid_;  // what follows the "@" of our UIDs
     std::multimap<std::string, std::string> UsersByName_;
@@ -1085,7 +1142,17 @@ TICalImport::TICalImport(TOrbekoDB& db, std::string userId) : TICalImport(db, st
 }
 
 TICalImport::TICalImport(TOrbekoDB& db, std::string userId, TLimits limits)
-    : Db_(db), UserId_(std::move(userId)), Limits_(limits)
+    : TICalImport(db, std::move(userId), TDiaryZone::Of(db), limits)
+{
+}
+
+TICalImport::TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone)
+    : TICalImport(db, std::move(userId), std::move(zone), TLimits())
+{
+}
+
+TICalImport::TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone, TLimits limits)
+    : Db_(db), UserId_(std::move(userId)), Zone_(std::move(zone)), Limits_(limits)
 {
 }
 
@@ -1115,7 +1182,7 @@ TICalImport::TOutcome TICalImport::Import(const std::string& text, const QDate& 
     for (icalcomponent* calendar : calendars)
         if (icalcomponent_isa(calendar) == ICAL_VCALENDAR_COMPONENT)
             RefuseLargeZones(calendar, Limits_.ZoneChanges, outcome.Reports);
-    TImportRun run(Db_, UserId_, from, to, Limits_, outcome);
+    TImportRun run(Db_, UserId_, Zone_, from, to, Limits_, outcome);
     // The events share commits: one synced commit each made a large file
     // take minutes.
     TWriteBatch batch(Db_.DayEntryFile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTimeZone>
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +24,8 @@ class TOrbekoDB;
 // the rest: a date that does not exist is refused, never moved, and the
 // work one event or one time zone may take is bounded. Cancelled events are
 // passed over; a cancelled occurrence of a series takes that occurrence out.
+// Times are read onto the diary's wall clock (TDiaryZone); one that its
+// zone's clocks skip is read as RFC 5545 reads it, and reported.
 class TICalImport
 {
 public:
@@ -57,9 +60,13 @@ public:
         std::string Summary() const;
     };
 
-    // userId: the identifier of the user who owns what is imported.
+    // userId: the identifier of the user who owns what is imported. Times
+    // are read in the diary's zone, or in zone; without one, EDiaryZone when
+    // the zone kept with the database is unknown here.
     TICalImport(TOrbekoDB& db, std::string userId);
     TICalImport(TOrbekoDB& db, std::string userId, TLimits limits);
+    TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone);
+    TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone, TLimits limits);
 
     // Occurrences of recurring events that are not series between from and
     // to (inclusive) are imported; a single event or a series whatever its date. The events are written in
@@ -70,5 +77,6 @@ public:
 private:
     TOrbekoDB& Db_;
     const std::string UserId_;
+    const QTimeZone Zone_;
     const TLimits Limits_;
 };
