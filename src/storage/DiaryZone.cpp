@@ -8,12 +8,6 @@ namespace {
 
 constexpr const char* kZoneMarker = "orbeko-zone:";
 
-QByteArray SystemZoneId()
-{
-    const QByteArray id = QTimeZone::systemTimeZoneId();
-    return QTimeZone::isTimeZoneIdAvailable(id) ? id : QByteArray("UTC");
-}
-
 }  // namespace
 
 QByteArray TDiaryZone::Stored(TOrbekoDB& db)
@@ -58,8 +52,11 @@ void TDiaryZone::Set(TOrbekoDB& db, const QByteArray& id)
 
 void TDiaryZone::Make(TOrbekoDB& db)
 {
-    if (Stored(db).isEmpty())
-        Set(db, SystemZoneId());
+    // A system zone Qt cannot name (a POSIX TZ rule) is kept as none: the
+    // database then reads as its readers' zone, as an older one does.
+    const QByteArray system = QTimeZone::systemTimeZoneId();
+    if (Stored(db).isEmpty() && QTimeZone::isTimeZoneIdAvailable(system))
+        Set(db, system);
 }
 
 QDateTime TDiaryZone::Instant(const QDate& date, const QTime& time, const QTimeZone& zone)
@@ -77,9 +74,4 @@ QDateTime TDiaryZone::Instant(const QDate& date, const QTime& time, const QTimeZ
     const int one = offsetAt(naive - offsetAt(naive));
     const int other = offsetAt(naive - one);
     return QDateTime::fromSecsSinceEpoch(naive - std::min(one, other), zone);
-}
-
-bool TDiaryZone::Skipped(const QDate& date, const QTime& time, const QTimeZone& zone)
-{
-    return zone.isValid() && date.isValid() && time.isValid() && !QDateTime(date, time, zone).isValid();
 }

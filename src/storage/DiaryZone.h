@@ -45,6 +45,4 @@ public:
     // as RFC 5545 reads it, so 02:30 on the morning they go from 02:00 to
     // 03:00 is 03:30.
     static QDateTime Instant(const QDate& date, const QTime& time, const QTimeZone& zone);
-    // Whether zone's clocks skip that wall-clock time.
-    static bool Skipped(const QDate& date, const QTime& time, const QTimeZone& zone);
 };

@@ -110,9 +110,8 @@ TEST_F(ICalZoneTest, ImportedTimesAreTheDiarysWallClockAndSkippedOnesAreReported
         {"in the hour Berlin skips", "DTSTART;TZID=Europe/Berlin:20260329T023000\r\n", nullptr, "2026-03-29 03:30",
          {"event z: 2026-03-29 02:30 does not exist in Europe/Berlin (the clocks go forward): read as "
           "2026-03-29 03:30"}},
-        {"floating in the hour Berlin skips", "DTSTART:20260329T021500\r\n", nullptr, "2026-03-29 03:15",
-         {"event z: 2026-03-29 02:15 does not exist in Europe/Berlin (the clocks go forward): read as "
-          "2026-03-29 03:15"}},
+        // A wall-clock time without a zone, as a stamp is: taken as it is.
+        {"floating in the hour Berlin skips", "DTSTART:20260329T021500\r\n", nullptr, "2026-03-29 02:15", {}},
         // 02:30 EST is 07:30 UTC, 08:30 in Berlin.
         {"in the hour New York skips", "DTSTART;TZID=America/New_York:20260308T023000\r\n", nullptr,
          "2026-03-08 08:30",
@@ -120,8 +119,11 @@ TEST_F(ICalZoneTest, ImportedTimesAreTheDiarysWallClockAndSkippedOnesAreReported
           "2026-03-08 08:30"}},
         {"--zone UTC", "DTSTART:20250306T083000Z\r\n", "UTC", "2025-03-06 08:30", {}},
         {"--zone Tokyo", "DTSTART;TZID=Europe/Berlin:20250306T093000\r\n", "Asia/Tokyo", "2025-03-06 17:30", {}},
-        {"floating in the hour Berlin skips, read in UTC", "DTSTART:20260329T021500\r\n", "UTC", "2026-03-29 02:15",
-         {}},
+        {"an end in the hour Berlin skips",
+         "DTSTART;TZID=Europe/Berlin:20260329T010000\r\nDTEND;TZID=Europe/Berlin:20260329T024500\r\n", nullptr,
+         "2026-03-29 01:00",
+         {"event z: 2026-03-29 02:45 does not exist in Europe/Berlin (the clocks go forward): read as "
+          "2026-03-29 03:45"}},
     };
     for (const TCase& c : cases) {
         Fresh();

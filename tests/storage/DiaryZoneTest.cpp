@@ -93,23 +93,21 @@ TEST(DiaryZoneInstantTest, SkippedTimesAreReadWithTheOffsetBeforeTheSkip)
         const char* Zone;
         QDate Date;
         QTime Time;
-        bool Skipped;
         const char* Instant;  // ISO, with the offset in force then
     };
     const TCase cases[] = {
-        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 30), true, "2026-03-29T03:30:00+02:00"},
-        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 0), true, "2026-03-29T03:00:00+02:00"},
-        {"Europe/Berlin", QDate(2026, 3, 29), QTime(3, 0), false, "2026-03-29T03:00:00+02:00"},
-        {"Europe/Berlin", QDate(2026, 3, 29), QTime(1, 59, 59), false, "2026-03-29T01:59:59+01:00"},
-        {"Europe/Berlin", QDate(2026, 7, 1), QTime(9, 0), false, "2026-07-01T09:00:00+02:00"},
-        {"America/New_York", QDate(2026, 3, 8), QTime(2, 30), true, "2026-03-08T03:30:00-04:00"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 30), "2026-03-29T03:30:00+02:00"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 0), "2026-03-29T03:00:00+02:00"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(3, 0), "2026-03-29T03:00:00+02:00"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(1, 59, 59), "2026-03-29T01:59:59+01:00"},
+        {"Europe/Berlin", QDate(2026, 7, 1), QTime(9, 0), "2026-07-01T09:00:00+02:00"},
+        {"America/New_York", QDate(2026, 3, 8), QTime(2, 30), "2026-03-08T03:30:00-04:00"},
         // Half an hour forward.
-        {"Australia/Lord_Howe", QDate(2026, 10, 4), QTime(2, 15), true, "2026-10-04T02:45:00+11:00"},
-        {"UTC", QDate(2026, 3, 29), QTime(2, 30), false, "2026-03-29T02:30:00+00:00"},
+        {"Australia/Lord_Howe", QDate(2026, 10, 4), QTime(2, 15), "2026-10-04T02:45:00+11:00"},
+        {"UTC", QDate(2026, 3, 29), QTime(2, 30), "2026-03-29T02:30:00+00:00"},
     };
     for (const TCase& c : cases) {
         const QTimeZone zone(c.Zone);
-        EXPECT_EQ(TDiaryZone::Skipped(c.Date, c.Time, zone), c.Skipped) << c.Zone << " " << c.Instant;
         EXPECT_EQ(TDiaryZone::Instant(c.Date, c.Time, zone).toString(Qt::ISODate).toStdString(), c.Instant)
             << c.Zone;
     }
