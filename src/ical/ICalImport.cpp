@@ -267,9 +267,11 @@ public:
         // Floating: a wall-clock time, as a stamp is, the same wherever it is read.
         if (!t.zone && !icaltime_is_utc(t))
             return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
-        const TWhen when = Diary(InstantOf(t));
-        if (t.zone && Skipped(t)) {
-            icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
+        const time_t instant = InstantOf(t);
+        const TWhen when = Diary(instant);
+        icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
+        // Skipped: libical alone reads it with the offset after the skip.
+        if (zone && instant != icaltime_as_timet_with_zone(t, zone)) {
             const char* location = icaltimezone_get_location(zone);
             const char* tzid = icaltimezone_get_tzid(zone);
             Note(QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC),
@@ -283,16 +285,6 @@ public:
     std::string TakeSkipped() { return std::exchange(Skipped_, std::string()); }
 
 private:
-    // Whether the clocks of t's zone skip it: libical's instant for it
-    // shows another time there.
-    static bool Skipped(const icaltimetype& t)
-    {
-        icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
-        const icaltimetype back = icaltime_from_timet_with_zone(icaltime_as_timet_with_zone(t, zone), 0, zone);
-        return back.year != t.year || back.month != t.month || back.day != t.day || back.hour != t.hour ||
-               back.minute != t.minute || back.second != t.second;
-    }
-
     TWhen Diary(time_t utc) const
     {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(utc, Diary_);
