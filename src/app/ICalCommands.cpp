@@ -6,6 +6,8 @@
 #include "ical/ICalImport.h"
 #include "prefs/FilterRules.h"
 #include "prefs/Session.h"
+#include "storage/DiaryZone.h"
+#include "storage/OrbekoDB.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenFilePrompt.h"
 #include "ui/SaveFilePrompt.h"
@@ -14,6 +16,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +41,18 @@ QString SummaryText(const TICalImport::TOutcome& outcome)
     return QString::fromStdString(shown.Summary());
 }
 
+// The zone the file's times are read and written in: the diary's. None,
+// after saying why, when it cannot be read or is unknown here.
+std::optional<QTimeZone> DiaryZone(TOrbekoDB& db)
+{
+    try {
+        return TDiaryZone::Of(db);
+    } catch (const std::runtime_error& failure) {
+        Tell(TMessageKind::Error, QString::fromStdString(failure.what()));
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void TICalCommands::RunExport(const TEventUser& user, QDate from, QDate to)
@@ -49,7 +65,10 @@ void TICalCommands::RunExport(const TEventUser& user, QDate from, QDate to)
         TSaveFilePrompt::InDocuments(TSaveFilePrompt::RangeName(QStringLiteral("Orbeko"), from, to, QStringLiteral("ics"))));
     if (!file)
         return;
-    TICalExport exporter(Db_);
+    const std::optional<QTimeZone> zone = DiaryZone(Db_);
+    if (!zone)
+        return;
+    TICalExport exporter(Db_, *zone);
     {
         const TWaitCursor wait;
         TICalExport::TOptions options{from, to, {}, user.Session.UserId()};
@@ -83,10 +102,13 @@ bool TICalCommands::RunImport(const std::string& userId, QDate from, QDate to)
         Tell(TMessageKind::Error, QStringLiteral("Unable to read ") + *file + QStringLiteral(": ") + in.errorString());
         return false;
     }
+    const std::optional<QTimeZone> zone = DiaryZone(Db_);
+    if (!zone)
+        return false;
     TICalImport::TOutcome outcome;
     {
         const TWaitCursor wait;
-        outcome = TICalImport(Db_, userId).Import(in.readAll().toStdString(), from, to);
+        outcome = TICalImport(Db_, userId, *zone).Import(in.readAll().toStdString(), from, to);
     }
     Tell(outcome.Refused > 0 || outcome.Read == 0 ? TMessageKind::Warning : TMessageKind::Information,
          SummaryText(outcome));

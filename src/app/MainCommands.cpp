@@ -49,6 +49,8 @@ const TCommandSpec<M> kCommands[] = {
      "&Tools/&View", mgNone, &M::actToolsViewMonthExecute, &M::actToolsViewMonthUpdate, true},
     {"actUsers", "&Users", "Administer Orbeko users", {}, QStyle::SP_DirHomeIcon, "Admin", mgNone,
      &M::actUsersExecute, &M::CheckAdministrator},
+    {"actDiaryZone", "Diary &time zone...", "Show or set the time zone of the diary's wall clock", {},
+     QStyle::SP_BrowserReload, "Admin", mgNone, &M::actDiaryZoneExecute, &M::CheckAdministrator},
     {"actCategories", "&Categories", "Administer Orbeko categories", {}, QStyle::SP_FileDialogListView, "Admin",
      mgNone, &M::actCategoriesExecute, &M::CheckAdministrator},
     {"actTroubleshooting", "&Troubleshooting...", "", {}, QStyle::SP_MessageBoxWarning, "Admin", mgNone,

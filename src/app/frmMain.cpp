@@ -2,6 +2,7 @@
 
 #include "OrbekoVersion.h"
 #include "admin/frmCategories.h"
+#include "admin/frmDiaryZone.h"
 #include "admin/frmTrouble.h"
 #include "admin/frmUsers.h"
 #include "app/AccountName.h"
@@ -28,6 +29,7 @@
 #include "prefs/frmOptions.h"
 #include "report/frmReport.h"
 #include "storage/Clock.h"
+#include "storage/DiaryZone.h"
 #include "storage/OrbekoDB.h"
 #include "storage/RegistryKey.h"
 #include "ui/AccessibleNames.h"
@@ -79,6 +81,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), AccountNameSource_(Ac
     frmReport = new TfrmReport(this);
     frmUsers = new TfrmUsers(this);
     frmCategories = new TfrmCategories(this);
+    frmDiaryZone = new TfrmDiaryZone(this);
     frmTrouble = new TfrmTrouble(this);
     TAccessibleNames::Apply(*this);
 
@@ -165,6 +168,18 @@ void TfrmMain::FormActivate()
     }
 }
 
+void TfrmMain::UseDiaryZone()
+{
+    try {
+        TClock::UseZone(TDiaryZone::Of(*MainDb_));
+    } catch (const EDiaryZone& unknown) {
+        TClock::UseZone(QTimeZone::systemTimeZone());
+        TMessageBox::Show(TMessageKind::Warning, TMessageButtons::Ok,
+                          QString::fromStdString(unknown.what()) +
+                              QStringLiteral("\r\rThis workstation's own time zone is used meanwhile."));
+    }
+}
+
 bool TfrmMain::StartUp()
 {
     InstanceMutex_ = std::make_unique<TInstanceLock>();
@@ -186,6 +201,8 @@ bool TfrmMain::StartUp()
     MainDb_ = shell.Connect();
     if (!MainDb_)
         return false;
+    // "Now" is the diary's wall clock before anything asks for it.
+    UseDiaryZone();
     const auto followOthers = [this] {
         // Another workstation, or this one, wrote since the last look.
         if (Feeder_ && Feeder_->DataMoved()) {
@@ -500,6 +517,17 @@ void TfrmMain::actCategoriesExecute()
     if (!MainDb_ || !MayRun(&TfrmMain::CheckAdministrator, "actCategories"))
         return;
     frmCategories->Execute(*MainDb_);
+    RefreshView();
+}
+
+// The clock shows the diary's new zone at once.
+void TfrmMain::actDiaryZoneExecute()
+{
+    if (!MainDb_ || !MayRun(&TfrmMain::CheckAdministrator, "actDiaryZone"))
+        return;
+    if (frmDiaryZone->Execute(*MainDb_) != QDialog::Accepted)
+        return;
+    UseDiaryZone();
     RefreshView();
 }
 

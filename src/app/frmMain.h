@@ -29,6 +29,7 @@ class TTrayIcon;
 class TViewFeeder;
 class TViewNotebook;
 class TfrmCategories;
+class TfrmDiaryZone;
 class TfrmDate;
 class TfrmDateRange;
 class TfrmEvent;
@@ -113,6 +114,7 @@ public:
     void actToolsReportExecute();
     void actUsersExecute();
     void actCategoriesExecute();
+    void actDiaryZoneExecute();
     void actTroubleshootingExecute();
 
     // The alarm monitor: shows the logged-in user's due alarms, earliest
@@ -135,6 +137,9 @@ private:
     void CreateViews();
     // False when the program is to end (its reason told).
     bool StartUp();
+    // Sets the clock to the diary's zone; a zone kept that is unknown here
+    // is told, and the workstation's own stands in.
+    void UseDiaryZone();
     // Reads the logged-in user's record again; false when he is gone.
     bool FollowSession();
     // A command the user may run now: his record read again, then the
@@ -190,5 +195,6 @@ private:
     TfrmReport* frmReport;
     TfrmUsers* frmUsers;
     TfrmCategories* frmCategories;
+    TfrmDiaryZone* frmDiaryZone;
     TfrmTrouble* frmTrouble;
 };

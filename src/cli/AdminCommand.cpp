@@ -10,6 +10,7 @@
 #include "kfstore/folder/Presence.h"
 #include "kfstore/folder/Restore.h"
 #include "storage/DatabaseRestore.h"
+#include "storage/DiaryZone.h"
 #include "kfstore/StoreUpkeep.h"
 #include "ical/ICalExport.h"
 #include "ical/ICalImport.h"
@@ -23,6 +24,7 @@
 #include "kfstore/ScratchFolder.h"
 
 #include <QDate>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <fstream>
@@ -118,10 +120,10 @@ const std::map<std::string, TVerb> kVerbs = {
       "Exit status: 0 locks exclude (warnings may be shown), 1 sharing the folder would lose\n"
       "data, 2 the test could not run.\n"}},
     {"export-ics",
-     {"export-ics FOLDER [--user NAME] [--all] [--from DATE --to DATE] [--output FILE]",
+     {"export-ics FOLDER [--user NAME] [--all] [--from DATE --to DATE] [--zone NAME] [--output FILE]",
       "Writes the events of FOLDER as an iCalendar (RFC 5545) file, to standard output or FILE:\n"
       "one VEVENT per event with a UID that stays the same on every export, its time and end\n"
-      "in the system's time zone (untimed events as all-day dates over their days), summary,\n"
+      "in the diary's time zone (see zone; untimed events as all-day dates over their days), summary,\n"
       "place, notes, category, CLASS:PRIVATE for private events, and the owner and assignees\n"
       "who have an e-mail address as organizer and attendees. The events are read from a copy\n"
       "of the files taken at one moment, as check takes it, so FOLDER may be read-only (a\n"
@@ -133,9 +135,11 @@ const std::map<std::string, TVerb> kVerbs = {
       "                       has an alarm: a lead before the start when it is due before it\n"
       "  --all                every event, private ones too\n"
       "  --from/--to DATE     the days to export (YYYY-MM-DD, both included); all by default\n"
+      "  --zone NAME          the time zone the events' times are in (an IANA name such as\n"
+      "                       Europe/Berlin) instead of the diary's\n"
       "Exit status: 0 written, 2 the folder cannot be read or the arguments are wrong.\n"}},
     {"import-ics",
-     {"import-ics FOLDER FILE --user NAME [--from DATE --to DATE]",
+     {"import-ics FOLDER FILE --user NAME [--from DATE --to DATE] [--zone NAME]",
       "Reads the VEVENTs of an iCalendar file into FOLDER as events owned by and assigned to\n"
       "the user NAME; attendees whose e-mail address or full name is a user's are assigned\n"
       "too. The end (DTEND or DURATION), place and notes are kept. Recurring events become\n"
@@ -149,7 +153,21 @@ const std::map<std::string, TVerb> kVerbs = {
       "exist, name an unknown time zone or take too long to work out are reported and the rest\n"
       "go on. Cancelled events are passed over; a cancelled occurrence of a series takes that\n"
       "day out of it.\n"
+      "Times are put on the diary's wall clock, in its time zone (see zone), or in the zone\n"
+      "--zone NAME names for this run. A time that does not exist there because the clocks go\n"
+      "forward (02:30 on the morning they go from 02:00 to 03:00) is read as other calendar\n"
+      "programs read it, an hour later, and reported with its event.\n"
       "Exit status: 0 all imported, 1 some refused, 2 nothing could be read.\n"}},
+    {"zone",
+     {"zone FOLDER [NAME]",
+      "Shows the diary's time zone, the one its events' times are on the wall clock of, or sets\n"
+      "it to NAME (an IANA name such as Europe/Berlin). A new database is given the zone of\n"
+      "the machine that makes it; one made before databases kept their zone shows the zone of\n"
+      "the machine that reads it, until one is set. Workstations, import-ics and export-ics\n"
+      "read and write times in the diary's zone, whatever zone their own machine is in.\n"
+      "Setting the zone changes no stamp: the events keep their wall-clock times.\n"
+      "Exit status: 0 shown or set, 1 the zone kept is unknown on this machine (its time zone\n"
+      "data may be too old), 2 the folder cannot be read or written, or NAME is no known zone.\n"}},
     {"stats",
      {"stats FOLDER",
       "Shows the record count and size of each file (the details file only where there is\n"
@@ -325,6 +343,8 @@ int TAdminCommand::Run(const std::vector<std::string>& args)
             return Copy(rest);
         if (args[0] == "create")
             return Create(rest);
+        if (args[0] == "zone")
+            return Zone(rest);
         return Stats(rest);
     } catch (const ECopyRefused& refused) {
         Err_ << "orbeko-admin " << args[0] << ": refused: " << Lines(refused.what()) << "\n";
@@ -548,9 +568,12 @@ int TAdminCommand::ExportIcs(const std::vector<std::string>& args)
         if (i + 1 < args.size())
             valued.push_back(args[++i]);
     }
-    if (args.empty() || !ReadOptions(valued, 1, options, {"--user", "--from", "--to", "--output"}) ||
+    if (args.empty() || !ReadOptions(valued, 1, options, {"--user", "--from", "--to", "--zone", "--output"}) ||
         !ReadRange(options, from, to))
         return Usage("export-ics");
+    std::optional<QTimeZone> zone;
+    if (!ReadZone(options, zone))
+        return kFailed;
     if (!ReadableDatabase(args[0]))
         return kFailed;
     // A folder is read from a copy of one moment, which needs no right to
@@ -591,7 +614,7 @@ int TAdminCommand::ExportIcs(const std::vector<std::string>& args)
     }
     if (all)
         what.Visible = nullptr;
-    TICalExport exporter(db);
+    TICalExport exporter(db, zone ? *zone : TDiaryZone::Of(db));
     const std::string text = exporter.Export(what);
     if (const auto output = options.find("--output"); output != options.end()) {
         std::ofstream file(output->second, std::ios::binary | std::ios::trunc);
@@ -610,9 +633,12 @@ int TAdminCommand::ImportIcs(const std::vector<std::string>& args)
     const QDate today = QDate::currentDate();
     QDate from = today.addYears(-1);
     QDate to = today.addYears(2);
-    if (args.size() < 2 || !ReadOptions(args, 2, options, {"--user", "--from", "--to"}) || !options.count("--user") ||
-        !ReadRange(options, from, to))
+    if (args.size() < 2 || !ReadOptions(args, 2, options, {"--user", "--from", "--to", "--zone"}) ||
+        !options.count("--user") || !ReadRange(options, from, to))
         return Usage("import-ics");
+    std::optional<QTimeZone> zone;
+    if (!ReadZone(options, zone))
+        return kFailed;
     if (!ReadableDatabase(args[0]))
         return kFailed;
     // A folder opens as a file and reads as nothing: it is no file to read.
@@ -629,11 +655,63 @@ int TAdminCommand::ImportIcs(const std::vector<std::string>& args)
     }
     TNoQuestions shell;
     TOrbekoDB db(shell, args[0]);
-    const TICalImport::TOutcome outcome = TICalImport(db, UserIdOf(db, options["--user"])).Import(text, from, to);
+    const TICalImport::TOutcome outcome =
+        TICalImport(db, UserIdOf(db, options["--user"]), zone ? *zone : TDiaryZone::Of(db)).Import(text, from, to);
     Out_ << Lines(outcome.Summary()) << "\n";
     if (outcome.NoCalendar)
         return kFailed;
     return outcome.Refused > 0 ? kProblems : kOk;
+}
+
+bool TAdminCommand::ReadZone(const std::map<std::string, std::string>& options, std::optional<QTimeZone>& zone)
+{
+    const auto given = options.find("--zone");
+    if (given == options.end())
+        return true;
+    try {
+        zone = TDiaryZone::Named(QByteArray::fromStdString(given->second));
+        return true;
+    } catch (const EDiaryZone& unknown) {
+        Err_ << "orbeko-admin: --zone: " << unknown.what() << "\n";
+        return false;
+    }
+}
+
+int TAdminCommand::Zone(const std::vector<std::string>& args)
+{
+    if (args.empty() || args.size() > 2)
+        return Usage("zone");
+    if (args.size() == 2) {
+        try {
+            TDiaryZone::Named(QByteArray::fromStdString(args[1]));
+        } catch (const EDiaryZone& unknown) {
+            Err_ << "orbeko-admin zone: " << unknown.what() << "\n";
+            return kFailed;
+        }
+    }
+    if (!ReadableDatabase(args[0]))
+        return kFailed;
+    TNoQuestions shell;
+    TOrbekoDB db(shell, args[0]);
+    const std::string shown = StoreHomes::Shown(args[0]);
+    if (args.size() == 2) {
+        TDiaryZone::Set(db, QByteArray::fromStdString(args[1]));
+        Out_ << "The time zone of the diary in " << shown << " is now " << args[1] << "\n";
+        return kOk;
+    }
+    const QByteArray stored = TDiaryZone::Stored(db);
+    if (stored.isEmpty())
+        Out_ << "The diary in " << shown << " keeps no time zone: it is read in the zone of the machine that reads "
+             << "it, here " << QTimeZone::systemTimeZoneId().toStdString() << "\n";
+    else
+        Out_ << "The time zone of the diary in " << shown << " is " << stored.toStdString() << "\n";
+    try {
+        TDiaryZone::Of(db);
+    } catch (const EDiaryZone& unknown) {
+        Err_ << "orbeko-admin zone: " << Lines(unknown.what()) << "\n";
+        return kProblems;
+    }
+    return kOk;
 }
 
 int TAdminCommand::Stats(const std::vector<std::string>& args)

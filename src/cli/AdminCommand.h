@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QTimeZone>
+
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +34,10 @@ private:
     int ImportIcs(const std::vector<std::string>& args);
     int Copy(const std::vector<std::string>& args);
     int Create(const std::vector<std::string>& args);
+    int Zone(const std::vector<std::string>& args);
+    // The zone of --zone, when given; false (after saying why) when it is
+    // no known zone.
+    bool ReadZone(const std::map<std::string, std::string>& options, std::optional<QTimeZone>& zone);
     // The first thing of a database that location holds (a file, a
     // journal, a lock file, a restore's staging folder); empty when none.
     // Throws std::runtime_error when a server cannot be reached.

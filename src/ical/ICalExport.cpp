@@ -2,6 +2,7 @@
 
 #include "ical/ICalComponent.h"
 #include "storage/DatabaseUid.h"
+#include "storage/DiaryZone.h"
 #include "storage/KeyWalk.h"
 #include "kfstore/KfStore.h"
 #include "kfstore/KfsStatus.h"
@@ -55,33 +56,39 @@ icaltimetype TimeOf(const QDateTime& value)
     return t;
 }
 
-// The zone is the system's, read once: a QDateTime in local time asks the C
-// library, which looks at the zone file again for every conversion.
-icaltimetype UtcOf(const QDateTime& wallClock, const QTimeZone& system)
+// The instant a stamp's wall clock stands for in the diary's zone; one the
+// clocks skip as RFC 5545 reads it.
+QDateTime InstantOf(const QDateTime& wallClock, const QTimeZone& diary)
 {
-    const QDateTime local(wallClock.date(), wallClock.time(), system);
-    icaltimetype t = TimeOf(local.toUTC());
+    return TDiaryZone::Instant(wallClock.date(), wallClock.time(), diary);
+}
+
+icaltimetype UtcOf(const QDateTime& wallClock, const QTimeZone& diary)
+{
+    icaltimetype t = TimeOf(InstantOf(wallClock, diary).toUTC());
     return icaltime_set_timezone(&t, icaltimezone_get_utc_timezone());
 }
 
-// The system's time zone as libical knows it, by its location name; null
+// The diary's time zone as libical knows it, by its location name; null
 // when libical has no such zone (times then go out in UTC).
-icaltimezone* SystemZone()
+icaltimezone* LibicalZone(const QTimeZone& diary)
 {
-    const QByteArray id = QTimeZone::systemTimeZoneId();
+    const QByteArray id = diary.id();
     if (id.isEmpty() || id == "UTC" || id == "Etc/UTC")
         return nullptr;
     return icaltimezone_get_builtin_timezone(id.constData());
 }
 
-// DTSTART or DTEND in the system's zone, or in UTC when libical does not
-// know it.
+// DTSTART or DTEND in the diary's zone, or in UTC when libical does not
+// know it. A stamp the zone's clocks skip goes out as the time it is read
+// as (02:30 as 03:30), so that every reader takes the same instant,
+// whatever it makes of a skipped time.
 icalproperty* TimeAt(icalproperty* (*make)(icaltimetype), const QDateTime& wallClock, icaltimezone* zone,
-                     const QTimeZone& system)
+                     const QTimeZone& diary)
 {
     if (!zone)
-        return make(UtcOf(wallClock, system));
-    icaltimetype t = TimeOf(wallClock);
+        return make(UtcOf(wallClock, diary));
+    icaltimetype t = TimeOf(InstantOf(wallClock, diary));
     t = icaltime_set_timezone(&t, zone);
     icalproperty* at = make(t);
     icalproperty_add_parameter(at, icalparameter_new_tzid(icaltimezone_get_location(zone)));
@@ -161,6 +168,10 @@ icalproperty* Person(icalproperty* (*make)(const char*), TNames& names, const st
 
 }  // namespace
 
+TICalExport::TICalExport(TOrbekoDB& db) : TICalExport(db, TDiaryZone::Of(db))
+{
+}
+
 std::string TICalExport::DatabaseUid(TOrbekoDB& db)
 {
     return TDatabaseUid::Of(db);
@@ -170,8 +181,8 @@ std::string TICalExport::Export(const TOptions& options)
 {
     Count_ = 0;
     const std::string databaseUid = DatabaseUid(Db_);
-    icaltimezone* zone = SystemZone();
-    const QTimeZone system = QTimeZone::systemTimeZone();
+    icaltimezone* zone = LibicalZone(Zone_);
+    const QTimeZone& diary = Zone_;
 
     TICalComponent calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
@@ -259,7 +270,7 @@ std::string TICalExport::Export(const TOptions& options)
             const QDateTime original = WallClock(IdText(link->Original));
             icalcomponent_add_property(event, (entry.Flags & efUntimed)
                                                   ? icalproperty_new_recurrenceid(DateOf(original.date()))
-                                                  : TimeAt(icalproperty_new_recurrenceid, original, zone, system));
+                                                  : TimeAt(icalproperty_new_recurrenceid, original, zone, diary));
         } else {
             icalcomponent_add_property(event, icalproperty_new_uid((id + "@" + databaseUid).c_str()));
         }
@@ -270,10 +281,10 @@ std::string TICalExport::Export(const TOptions& options)
             icalcomponent_add_property(event, icalproperty_new_dtstart(DateOf(start.date())));
             icalcomponent_add_property(event, icalproperty_new_dtend(DateOf(EndDay(start, details.EndStamp))));
         } else {
-            icalcomponent_add_property(event, TimeAt(icalproperty_new_dtstart, start, zone, system));
+            icalcomponent_add_property(event, TimeAt(icalproperty_new_dtstart, start, zone, diary));
             if (!details.EndStamp.empty())
                 icalcomponent_add_property(
-                    event, TimeAt(icalproperty_new_dtend, std::max(start, WallClock(details.EndStamp)), zone, system));
+                    event, TimeAt(icalproperty_new_dtend, std::max(start, WallClock(details.EndStamp)), zone, diary));
         }
         const QByteArray summary = FieldString(entry.Description).toUtf8();
         icalcomponent_add_property(event, icalproperty_new_summary(summary.constData()));
@@ -302,7 +313,7 @@ std::string TICalExport::Export(const TOptions& options)
             if (lead <= 0 && lead > std::numeric_limits<int>::min())
                 trigger.duration = icaldurationtype_from_int(static_cast<int>(lead));
             else
-                trigger.time = UtcOf(WallClock(alarm->second), system);
+                trigger.time = UtcOf(WallClock(alarm->second), diary);
             icalcomponent* valarm = icalcomponent_new_valarm();
             icalcomponent_add_property(valarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
             icalcomponent_add_property(valarm, icalproperty_new_description(summary.constData()));
@@ -329,10 +340,10 @@ std::string TICalExport::Export(const TOptions& options)
                                                                         ? IdText(start.toSecsSinceEpoch() + series->Duration)
                                                                         : std::string()))));
         } else {
-            icalcomponent_add_property(event, TimeAt(icalproperty_new_dtstart, start, zone, system));
+            icalcomponent_add_property(event, TimeAt(icalproperty_new_dtstart, start, zone, diary));
             if (series->Duration > 0)
                 icalcomponent_add_property(
-                    event, TimeAt(icalproperty_new_dtend, start.addSecs(series->Duration), zone, system));
+                    event, TimeAt(icalproperty_new_dtend, start.addSecs(series->Duration), zone, diary));
         }
         icalrecurrencetype recur = icalrecurrencetype_from_string(series->RRule.c_str());
         icalerror_clear_errno();
@@ -343,7 +354,7 @@ std::string TICalExport::Export(const TOptions& options)
         if (!icaltime_is_null_time(recur.until) && !untimed) {
             const QDateTime until = QDateTime(QDate(recur.until.year, recur.until.month, recur.until.day),
                                               QTime(recur.until.hour, recur.until.minute, recur.until.second), Qt::UTC);
-            recur.until = UtcOf(until, system);
+            recur.until = UtcOf(until, diary);
         } else if (!icaltime_is_null_time(recur.until)) {
             recur.until.is_date = 1;
         }
@@ -351,7 +362,7 @@ std::string TICalExport::Export(const TOptions& options)
         for (int64_t deleted : store.DeletedStarts(seriesId)) {
             const QDateTime day = WallClock(IdText(deleted));
             icalcomponent_add_property(event, untimed ? icalproperty_new_exdate(DateOf(day.date()))
-                                                      : TimeAt(icalproperty_new_exdate, day, zone, system));
+                                                      : TimeAt(icalproperty_new_exdate, day, zone, diary));
         }
         const QByteArray summary = FieldString(model.Description).toUtf8();
         icalcomponent_add_property(event, icalproperty_new_summary(summary.constData()));

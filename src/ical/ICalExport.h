@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QTimeZone>
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <string>
 
 class TOrbekoDB;
@@ -16,6 +18,8 @@ struct TDayEntryRec;
 // after its last, so that a run of days is one VEVENT), place (LOCATION)
 // and notes (DESCRIPTION). The owner and assignees who have an e-mail
 // address are its ORGANIZER and ATTENDEEs, by address and full name.
+// Times go out in the diary's zone, with its VTIMEZONE, or in UTC when
+// libical does not know that zone.
 class TICalExport
 {
 public:
@@ -31,7 +35,10 @@ public:
         std::string AlarmUserId;
     };
 
-    explicit TICalExport(TOrbekoDB& db) : Db_(db) {}
+    // In the diary's zone (TDiaryZone), or in zone. The first throws
+    // EDiaryZone when the zone kept with the database is unknown here.
+    explicit TICalExport(TOrbekoDB& db);
+    TICalExport(TOrbekoDB& db, QTimeZone zone) : Db_(db), Zone_(std::move(zone)) {}
 
     // The whole calendar as text; Count() tells how many events it holds.
     std::string Export(const TOptions& options);
@@ -44,5 +51,6 @@ public:
 
 private:
     TOrbekoDB& Db_;
+    const QTimeZone Zone_;
     std::size_t Count_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "series/SeriesStore.h"
 #include "storage/DetailFile.h"
 #include "kfstore/RecordLock.h"
+#include "storage/DiaryZone.h"
 #include "storage/KeyWalk.h"
 #include "storage/OrbekoDB.h"
 #include "storage/Records.h"
@@ -248,16 +249,60 @@ time_t InstantOf(icaltimetype t)
     return asUtc - before;
 }
 
-// A time as the workstation's wall clock shows it.
-TWhen LocalOf(icaltimetype t)
+std::string TextOf(const QDateTime& at)
 {
-    if (t.is_date)
-        return {QDate(t.year, t.month, t.day), QTime(0, 0), true};
-    if (!t.zone && !icaltime_is_utc(t))  // floating: the same wherever it is read
-        return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(InstantOf(t)).toLocalTime();
-    return {local.date(), local.time(), false};
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
+
+// Times as the diary's wall clock shows them. A time the clocks of its zone
+// skip is read as InstantOf reads it; the first such time of the event at
+// hand is kept for its report.
+class TWallClock
+{
+public:
+    explicit TWallClock(QTimeZone diary) : Diary_(std::move(diary)) {}
+
+    TWhen Of(icaltimetype t)
+    {
+        if (t.is_date)
+            return {QDate(t.year, t.month, t.day), QTime(0, 0), true};
+        // Floating: a wall-clock time, as a stamp is, the same wherever it is read.
+        if (!t.zone && !icaltime_is_utc(t))
+            return {QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), false};
+        const time_t instant = InstantOf(t);
+        const TWhen when = Diary(instant);
+        icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
+        // Skipped: libical alone reads it with the offset after the skip.
+        if (zone && instant != icaltime_as_timet_with_zone(t, zone)) {
+            const char* location = icaltimezone_get_location(zone);
+            const char* tzid = icaltimezone_get_tzid(zone);
+            Note(QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC),
+                 location ? location : tzid ? tzid : "its time zone", QDateTime(when.Date, when.Time, Qt::UTC));
+        }
+        return when;
+    }
+
+    // What the first skipped time since the last call was read as; empty
+    // when there was none.
+    std::string TakeSkipped() { return std::exchange(Skipped_, std::string()); }
+
+private:
+    TWhen Diary(time_t utc) const
+    {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(utc, Diary_);
+        return {local.date(), local.time(), false};
+    }
+
+    void Note(const QDateTime& written, const std::string& zone, const QDateTime& read)
+    {
+        if (Skipped_.empty())
+            Skipped_ = TextOf(written) + " does not exist in " + zone + " (the clocks go forward): read as " +
+                       TextOf(read);
+    }
+
+    const QTimeZone Diary_;
+    std::string Skipped_;
+};
 
 struct TFreeIterator
 {
@@ -346,12 +391,12 @@ void RuleStarts(icalrecurrencetype rule, const icaltimetype& start, const icalti
 }
 
 std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calendar, icaltimetype start,
-                                      const QDate& from, const QDate& to, const TBudget& budget)
+                                      const QDate& from, const QDate& to, const TBudget& budget, TWallClock& clock)
 {
     std::vector<icaltimetype> times{start};
     std::size_t inRange = 0;
     const auto count = [&](const icaltimetype& t) {
-        const QDate day = LocalOf(t).Date;
+        const QDate day = clock.Of(t).Date;
         if (day >= from && day <= to && ++inRange > budget.Occurrences)
             throw ERefused("it occurs more than " + std::to_string(budget.Occurrences) + " times between " +
                            from.toString(Qt::ISODate).toStdString() + " and " + to.toString(Qt::ISODate).toStdString());
@@ -370,7 +415,7 @@ std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calen
             // libical gives the start itself first; it is there already.
             if (std::exchange(first, false) && icaltime_compare(t, start) == 0)
                 return true;
-            if (LocalOf(t).Date > to)
+            if (clock.Of(t).Date > to)
                 return false;
             count(t);
             times.push_back(t);
@@ -409,7 +454,7 @@ std::vector<icaltimetype> Occurrences(icalcomponent* event, icalcomponent* calen
     std::set<time_t> seen;
     for (const icaltimetype& t : times) {
         const time_t instant = InstantOf(t);
-        if (excluded.count(instant) || excludedDays.count(LocalOf(t).Date) || !seen.insert(instant).second)
+        if (excluded.count(instant) || excludedDays.count(clock.Of(t).Date) || !seen.insert(instant).second)
             continue;
         kept.push_back(t);
     }
@@ -434,7 +479,7 @@ struct TLength
     int64_t Seconds = 0;
 };
 
-TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimetype& start)
+TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimetype& start, TWallClock& clock)
 {
     icaltimetype end;
     if (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
@@ -451,7 +496,7 @@ TLength LengthOf(icalcomponent* event, icalcomponent* calendar, const icaltimety
     } else {
         return {};
     }
-    return {true, SecondsOf(LocalOf(end)) - SecondsOf(LocalOf(start))};
+    return {true, SecondsOf(clock.Of(end)) - SecondsOf(clock.Of(start))};
 }
 
 // LOCATION as a place: one line, cut to the place's field.
@@ -527,9 +572,10 @@ struct TFound
 class TImportRun
 {
 public:
-    TImportRun(TOrbekoDB& db, const TEntryAccess& user, const QDate& from, const QDate& to,
+    TImportRun(TOrbekoDB& db, const TEntryAccess& user, const QTimeZone& zone, const QDate& from, const QDate& to,
                const TICalImport::TLimits& limits, TICalImport::TOutcome& outcome)
         : Db_(db), User_(user), UserId_(user.UserId()), From_(from), To_(to), Limits_(limits), Outcome_(outcome),
+          Clock_(zone),
           DatabaseUid_(TICalExport::DatabaseUid(db))
     {
         DetailsThere_ = Db_.Details.Exists();
@@ -567,6 +613,7 @@ public:
         const std::string label = Label(event, number);
         ++Outcome_.Read;
         Budget_ = {std::chrono::steady_clock::now() + Limits_.EventWork, Limits_.EventWork, Limits_.Occurrences};
+        Clock_.TakeSkipped();
         try {
             CheckDates(event);
             const bool cancelled = Cancelled(event, calendar);
@@ -586,6 +633,8 @@ public:
             Outcome_.Attachments += icalcomponent_count_properties(event, ICAL_ATTACH_PROPERTY);
             if (const std::string errors = ErrorsOf(event); !errors.empty())
                 Outcome_.Reports.push_back(label + ": imported, but " + errors);
+            if (const std::string skipped = Clock_.TakeSkipped(); !skipped.empty())
+                Outcome_.Reports.push_back(label + ": " + skipped);
         } catch (const ERefused& refused) {
             ++Outcome_.Refused;
             std::string reason = refused.what();
@@ -616,7 +665,7 @@ private:
             start.zone = ZoneOf(startProperty, calendar);
         const bool recurring = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
                                icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-        TLength length = LengthOf(event, calendar, start);
+        TLength length = LengthOf(event, calendar, start, Clock_);
         if (length.Given && length.Seconds < 0)
             throw ERefused("it ends before it starts");
         // An un-timed event of a single day needs no end of its own.
@@ -663,9 +712,9 @@ private:
         std::string refusal;  // why an occurrence was refused; the others go on
         int outside = 0;
         int inRange = 0;
-        for (const icaltimetype& t : recurring ? Occurrences(event, calendar, start, From_, To_, Budget_)
+        for (const icaltimetype& t : recurring ? Occurrences(event, calendar, start, From_, To_, Budget_, Clock_)
                                                : std::vector<icaltimetype>{start}) {
-            const TWhen when = LocalOf(t);
+            const TWhen when = Clock_.Of(t);
             if (recurring && (when.Date < From_ || when.Date > To_))
                 continue;
             ++inRange;
@@ -721,13 +770,13 @@ private:
 
     // The time as the diary's wall clock shows it, a time without a zone
     // taking the start's.
-    static TWhen WallClockOf(icaltimetype t, icalproperty* property, icalcomponent* calendar, const icaltimetype& start)
+    TWhen WallClockOf(icaltimetype t, icalproperty* property, icalcomponent* calendar, const icaltimetype& start)
     {
         if (property && icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
             t.zone = ZoneOf(property, calendar);
         else if (!icaltime_is_utc(t) && !t.is_date)
             t.zone = start.zone;
-        return LocalOf(t);
+        return Clock_.Of(t);
     }
 
     // Every series by the UID it was imported with, with its identifier and
@@ -764,7 +813,7 @@ private:
     {
         const char* uidText = icalcomponent_get_uid(event);
         const std::string uid = uidText ? uidText : "";
-        const TWhen when = LocalOf(start);
+        const TWhen when = Clock_.Of(start);
         if (when.Date.year() < 1970 || when.Date.year() > 2037)
             throw ERefused("its date lies outside 1970..2037");
         entry.Flags = when.Untimed ? (entry.Flags | efUntimed) : (entry.Flags & ~efUntimed);
@@ -862,13 +911,13 @@ private:
             const QString description = QString::fromUtf8(summary ? summary : "").simplified();
             if (!description.isEmpty())
                 SetFieldString(entry.Description, description);
-            const TWhen when = LocalOf(start);
+            const TWhen when = Clock_.Of(start);
             entry.Flags = when.Untimed ? (entry.Flags | efUntimed) : (entry.Flags & ~efUntimed);
             SetField(entry.EntryStamp, StampOf(when));
             TEventDetails details;
             details.Place = PlaceOf(event);
             details.Notes = NotesOf(event);
-            const TLength length = LengthOf(event, calendar, start);
+            const TLength length = LengthOf(event, calendar, start, Clock_);
             if (length.Given && length.Seconds > 0 && !(start.is_date && length.Seconds <= kDay))
                 details.EndStamp = IdText(SecondsOf(when) + length.Seconds);
             Db_.Details.WriteEvent(occurrence.EventId, entry, details, &occurrence.Entry);
@@ -982,7 +1031,7 @@ private:
         std::optional<int64_t> due;
         for (const TTrigger& trigger : own) {
             const int64_t at = !icaltime_is_null_time(trigger.Trigger.time)
-                                   ? SecondsOf(LocalOf(trigger.Trigger.time))
+                                   ? SecondsOf(Clock_.Of(trigger.Trigger.time))
                                    : (trigger.FromEnd ? ends : begins) + icaldurationtype_as_int(trigger.Trigger.duration);
             if (!due || at < *due)
                 due = at;
@@ -1297,6 +1346,7 @@ private:
     const TICalImport::TLimits Limits_;
     TICalImport::TOutcome& Outcome_;
     TBudget Budget_{};
+    TWallClock Clock_;
     std::size_t Strangers_ = 0;  // attendees of the event at hand who are not users
     const std::string DatabaseUid_;  // what follows the "@" of our UIDs
     std::multimap<std::string, std::string> UsersByName_;
@@ -1434,16 +1484,17 @@ TICalImport::TICalImport(TOrbekoDB& db, std::string userId) : TICalImport(db, st
 }
 
 TICalImport::TICalImport(TOrbekoDB& db, std::string userId, TLimits limits)
-    : TICalImport(db, TEntryAccess::Of(db.UserFile, userId), limits)
+    : TICalImport(db, std::move(userId), TDiaryZone::Of(db), limits)
 {
 }
 
-TICalImport::TICalImport(TOrbekoDB& db, TEntryAccess user) : TICalImport(db, std::move(user), TLimits())
+TICalImport::TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone)
+    : TICalImport(db, std::move(userId), std::move(zone), TLimits())
 {
 }
 
-TICalImport::TICalImport(TOrbekoDB& db, TEntryAccess user, TLimits limits)
-    : Db_(db), User_(std::move(user)), Limits_(limits)
+TICalImport::TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone, TLimits limits)
+    : Db_(db), User_(TEntryAccess::Of(db.UserFile, userId)), Zone_(std::move(zone)), Limits_(limits)
 {
 }
 
@@ -1473,7 +1524,7 @@ TICalImport::TOutcome TICalImport::Import(const std::string& text, const QDate& 
     for (icalcomponent* calendar : calendars)
         if (icalcomponent_isa(calendar) == ICAL_VCALENDAR_COMPONENT)
             RefuseLargeZones(calendar, Limits_.ZoneChanges, outcome.Reports);
-    TImportRun run(Db_, User_, from, to, Limits_, outcome);
+    TImportRun run(Db_, User_, Zone_, from, to, Limits_, outcome);
     // The events share commits: one synced commit each made a large file
     // take minutes. Their alarms too.
     TWriteBatch batch(Db_.DayEntryFile);

@@ -3,6 +3,7 @@
 #include "storage/EntryAccess.h"
 
 #include <QDate>
+#include <QTimeZone>
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,8 @@ class TOrbekoDB;
 // the rest: a date that does not exist is refused, never moved, and the
 // work one event or one time zone may take is bounded. Cancelled events are
 // passed over; a cancelled occurrence of a series takes that occurrence out.
+// Times are read onto the diary's wall clock (TDiaryZone); one that its
+// zone's clocks skip is read as RFC 5545 reads it, and reported.
 class TICalImport
 {
 public:
@@ -69,11 +72,13 @@ public:
     };
 
     // userId: the identifier of the user who owns what is imported, with
-    // the rights the users file gives him now.
+    // the rights the users file gives him now. Times are read in the
+    // diary's zone, or in zone; without one, EDiaryZone when the zone kept
+    // with the database is unknown here.
     TICalImport(TOrbekoDB& db, std::string userId);
     TICalImport(TOrbekoDB& db, std::string userId, TLimits limits);
-    TICalImport(TOrbekoDB& db, TEntryAccess user);
-    TICalImport(TOrbekoDB& db, TEntryAccess user, TLimits limits);
+    TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone);
+    TICalImport(TOrbekoDB& db, std::string userId, QTimeZone zone, TLimits limits);
 
     // Occurrences of recurring events that are not series between from and
     // to (inclusive) are imported; a single event or a series whatever its date. The events are written in
@@ -84,5 +89,6 @@ public:
 private:
     TOrbekoDB& Db_;
     const TEntryAccess User_;
+    const QTimeZone Zone_;
     const TLimits Limits_;
 };

@@ -2,6 +2,7 @@
 
 #include "kfstore/folder/FolderDiagnosis.h"
 #include "storage/DatabaseUid.h"
+#include "storage/DiaryZone.h"
 #include "kfstore/KfStore.h"
 #include "storage/RegistryKey.h"
 #include "kfstore/ServerModule.h"
@@ -83,8 +84,11 @@ void TOrbekoDB::OpenFolder(TOrbekoDBShell& shell)
     for (const TFileSpec& known : kFiles)
         OpenExisting(FileOf(known), known.Name, known.What);
     // Named once, at its birth, so that its backups and copies share the name.
-    if (create)
+    // Its zone, too, is the creating office's from the start.
+    if (create) {
         TDatabaseUid::Make(*this);
+        TDiaryZone::Make(*this);
+    }
     Details.Attach(FilePath(TDetailFile::FileName), OnServer() ? std::string() : FilePath(DayEntryFileName));
     // A damaged or foreign file in its place is told now, never written over.
     Details.Exists();

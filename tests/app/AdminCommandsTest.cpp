@@ -46,15 +46,18 @@ TEST_F(AdminCommandsTest, OnlyAnAdministratorOpensTheDialogs)
         window.UpdateCommands();
         EXPECT_EQ(Action("actCategories").isEnabled(), administrator) << name;
         EXPECT_EQ(Action("actTroubleshooting").isEnabled(), administrator) << name;
+        EXPECT_EQ(Action("actDiaryZone").isEnabled(), administrator) << name;
     }
     const std::size_t before = Dialogs_.Runs().size();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         Dialogs_.Answer([](QDialog& dialog) { return dialog.close() ? int(QDialog::Accepted) : -1; });
     Action("actCategories").trigger();
     Action("actTroubleshooting").trigger();
-    ASSERT_EQ(Dialogs_.Runs().size(), before + 2);
+    Action("actDiaryZone").trigger();
+    ASSERT_EQ(Dialogs_.Runs().size(), before + 3);
     EXPECT_EQ(Dialogs_.Runs()[before].Title, "Categories");
     EXPECT_EQ(Dialogs_.Runs()[before + 1].Title, "Troubleshooting");
+    EXPECT_EQ(Dialogs_.Runs()[before + 2].Title, "Diary time zone");
 }
 
 }  // namespace

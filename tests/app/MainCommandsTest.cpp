@@ -45,6 +45,7 @@ const TCommandCase kCommands[] = {
     {"actToolsViewWeek", "By &week", "View events by week", {}, true, true},
     {"actToolsViewMonth", "By &month", "View events by month", QKeySequence(Qt::CTRL | Qt::Key_M), true, true},
     {"actUsers", "&Users", "Administer Orbeko users", {}, false, true},
+    {"actDiaryZone", "Diary &time zone...", "Show or set the time zone of the diary's wall clock", {}, false, true},
     {"actCategories", "&Categories", "Administer Orbeko categories", {}, false, true},
     {"actTroubleshooting", "&Troubleshooting...", "", {}, false, true},
     {"mnuHelpOrbekoHelp", "&Orbeko Help", "", QKeySequence(Qt::Key_F1), false, true},
@@ -96,7 +97,7 @@ TEST_F(MainCommandsTest, MenusToolBarAndPopupHoldTheCommandsInTheirOrder)
         {"&Event", {"actEventNew", "actEventDelete", "actEventProperties"}},
         {"&Navigate", {"actToday", "actDate", "-", "actNext", "actPrev"}},
         {"&Tools", {"actToolsOptions", "actToolsFiltering", "actToolsGroups", "actToolsReport", "-", ">&View"}},
-        {"Admin", {"actUsers", "actCategories", "actTroubleshooting"}},
+        {"Admin", {"actUsers", "actDiaryZone", "actCategories", "actTroubleshooting"}},
         {"&Help", {"mnuHelpOrbekoHelp", "actHelpInfo"}},
     };
     const QList<QAction*> bar = window.menuBar()->actions();

@@ -263,24 +263,31 @@ class ICalGapTest : public TDatabaseFixture
 
 // A time of day the clock skips where summer time begins stands for the
 // instant the offset before the change gives (RFC 5545, 3.3.5), an hour
-// later on the clock after it; a time the clock passes twice, or one
-// without a zone, is taken as it is.
+// later on the clock after it, and the event's report says so; a time the
+// clock passes twice, or one without a zone, is taken as it is.
 TEST_F(ICalGapTest, ATimeTheClockSkipsIsReadWithTheOffsetBeforeIt)
 {
     struct TCase
     {
         const char* Lines;
         const char* Stored;  // start and end on Berlin's wall clock
+        std::vector<std::string> Reports;
+    };
+    const auto skipped = [](const std::string& written, const std::string& zone, const std::string& read) {
+        return std::vector<std::string>{"event gap@test: " + written + " does not exist in " + zone +
+                                        " (the clocks go forward): read as " + read};
     };
     const TCase cases[] = {
-        {"DTSTART;TZID=Europe/Berlin:20260329T023000\r\n", "2026-03-29 03:30"},
+        {"DTSTART;TZID=Europe/Berlin:20260329T023000\r\n", "2026-03-29 03:30",
+         skipped("2026-03-29 02:30", "Europe/Berlin", "2026-03-29 03:30")},
         {"DTSTART;TZID=Europe/Berlin:20260329T010000\r\nDTEND;TZID=Europe/Berlin:20260329T024500\r\n",
-         "2026-03-29 01:00 until 2026-03-29 03:45"},
+         "2026-03-29 01:00 until 2026-03-29 03:45", skipped("2026-03-29 02:45", "Europe/Berlin", "2026-03-29 03:45")},
         // New York is on summer time from 8 March 02:00, Berlin not yet: 07:30 UTC.
-        {"DTSTART;TZID=America/New_York:20260308T023000\r\n", "2026-03-08 08:30"},
+        {"DTSTART;TZID=America/New_York:20260308T023000\r\n", "2026-03-08 08:30",
+         skipped("2026-03-08 02:30", "America/New_York", "2026-03-08 08:30")},
         {"DTSTART;TZID=Europe/Berlin:20261025T023000\r\nDTEND;TZID=Europe/Berlin:20261025T033000\r\n",
-         "2026-10-25 02:30 until 2026-10-25 03:30"},
-        {"DTSTART:20260329T023000\r\n", "2026-03-29 02:30"},
+         "2026-10-25 02:30 until 2026-10-25 03:30", {}},
+        {"DTSTART:20260329T023000\r\n", "2026-03-29 02:30", {}},
     };
     PointRegistryAtDatabase();
     std::unique_ptr<TOrbekoDB> db = Connect();
@@ -291,7 +298,7 @@ TEST_F(ICalGapTest, ATimeTheClockSkipsIsReadWithTheOffsetBeforeIt)
             std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:gap@test\r\nSUMMARY:Gap\r\n") +
                 c.Lines + "END:VEVENT\r\nEND:VCALENDAR\r\n",
             QDate(2026, 1, 1), QDate(2026, 12, 31));
-        EXPECT_TRUE(outcome.Reports.empty()) << outcome.Summary();
+        EXPECT_EQ(outcome.Reports, c.Reports) << outcome.Summary();
         std::vector<std::string> stored;
         std::vector<std::string> ids;
         TDayEntryRec entry;
