@@ -487,6 +487,13 @@ void TDayViewList::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+void TDayViewList::hideEvent(QHideEvent* event)
+{
+    if (Drag_.Index >= 0)
+        CancelDrag();
+    QListWidget::hideEvent(event);
+}
+
 void TDayViewList::paintEvent(QPaintEvent* event)
 {
     QListWidget::paintEvent(event);

@@ -160,6 +160,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // A focused list with no current row, an empty day above all, shows the
     // focus frame round the whole list: where Ins adds.
     void paintEvent(QPaintEvent* event) override;

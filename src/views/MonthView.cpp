@@ -373,6 +373,7 @@ void TMonthView::PressEntry(const QPoint& at)
         Drag_.Start = IdValue(FieldText(record.EntryStamp));
         Drag_.End = end.empty() ? 0 : IdValue(end);
         Drag_.Day = First_.addDays(index);
+        Drag_.Untimed = (record.Flags & efUntimed) != 0;
         Drag_.From = at;
         Ghost_.Take(this, line, at - line.topLeft());
         return;
@@ -393,6 +394,8 @@ QString TMonthView::DragText() const
         const QString time = QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
         return withDay ? QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd ")) + time : time;
     };
+    if (Drag_.Untimed)
+        return QLocale().toString(Drag_.Day.addDays(DragDays()), QStringLiteral("ddd dd"));
     const QString start = when(Drag_.Start + shift, true);
     if (Drag_.End == 0)
         return start;
@@ -511,4 +514,11 @@ void TMonthView::focusOutEvent(QFocusEvent* event)
 {
     TCalendarView::focusOutEvent(event);
     update();
+}
+
+// A drag ends with the view: another page shown, the window minimised.
+void TMonthView::hideEvent(QHideEvent* event)
+{
+    CancelDrag();
+    TCalendarView::hideEvent(event);
 }

@@ -81,6 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Moves the selection to day, showing its month when the grid does not
@@ -98,7 +99,8 @@ private:
         std::string Id;  // none pressed
         int64_t Start = 0;
         int64_t End = 0;  // 0: none
-        QDate Day;        // the day it starts on
+        QDate Day;        // the day it was taken from
+        bool Untimed = false;
         QPoint From;
         bool Active = false;
         QDate Target;  // the day under the pointer; invalid off the grid

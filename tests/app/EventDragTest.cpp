@@ -383,8 +383,9 @@ TEST_F(EventDragTest, ADroppedOccurrenceMovesWhatTheAnswerChooses)
         if (c.Undo != NotTried) {
             Action("actEventUndoMove").trigger();
             EXPECT_EQ(MeetingOn(thirteenth), c.Undo == Restores ? kNine : ten);
-            if (c.Undo == Refused)
+            if (c.Undo == Refused) {
                 EXPECT_EQ(Messages_.Shown().back().Text, QString::fromLatin1(kUndoSeriesText));
+            }
             // Taken back, the occurrence is the series' again.
             bool changedOnItsOwn = false;
             for (const std::string& series : store.Ids())
