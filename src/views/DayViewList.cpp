@@ -395,16 +395,29 @@ std::pair<int64_t, int64_t> TDayViewList::DragTimes() const
 
 QString TDayViewList::DragText() const
 {
+    constexpr int64_t kDay = 86400;
     const auto [start, end] = DragTimes();
     // In a week the day shows too: it is the pointer's column that says it.
-    const bool otherDay = Drag_.Days != 0 || DayAtCallback;
-    const auto clock = [otherDay](int64_t stamp) {
+    const bool withDay = Drag_.Days != 0 || DayAtCallback;
+    const auto date = [](int64_t stamp) {
         TStamp at;
         at.SetSeconds(stamp);
-        const QString time = QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
-        return otherDay ? QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd ")) + time : time;
+        return QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd"));
     };
-    return end ? clock(start) + QStringLiteral("\u2013") + clock(end) : clock(start);
+    if (Drag_.Untimed)
+        return date(start);
+    const auto clock = [](int64_t stamp) {
+        TStamp at;
+        at.SetSeconds(stamp);
+        return QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
+    };
+    const QString from = withDay ? date(start) + QLatin1Char(' ') + clock(start) : clock(start);
+    if (!end)
+        return from;
+    // The end's day only when it is not the start's.
+    const bool endsLater = (end - 1) / kDay != start / kDay;
+    return from + QStringLiteral("\u2013") + (withDay && endsLater ? date(end) + QLatin1Char(' ') : QString()) +
+           clock(end);
 }
 
 void TDayViewList::mouseMoveEvent(QMouseEvent* event)

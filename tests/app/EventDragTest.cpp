@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -111,6 +113,7 @@ protected:
         QTest::mouseMove(surface, from + (to - from) / 2);
         QTest::mouseMove(surface, to);
         GhostDuring = GhostShown();
+        TipDuring = QToolTip::text();
         if (escape)
             QTest::keyClick(keys, Qt::Key_Escape);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
@@ -192,7 +195,15 @@ protected:
     TMailTransportFake Mail_;
     bool GhostDuring = false;
     bool GhostAfter = false;
+    QString TipDuring;
 };
+
+// What the tip by the pointer says of a drop at `start`, for an hour.
+QString Tip(const QDateTime& start)
+{
+    return QLocale().toString(start.date(), QStringLiteral("ddd dd ")) + start.toString(QStringLiteral("hh:mm")) +
+           QChar(0x2013) + start.addSecs(3600).toString(QStringLiteral("hh:mm"));
+}
 
 TEST_F(EventDragTest, ADragMovesOrResizesTheEventThroughItsLock)
 {
@@ -283,6 +294,7 @@ TEST_F(EventDragTest, ADropInTheWeekTakesTheDayFromTheColumnAndTheTimeFromTheDis
         EXPECT_EQ(DateTimeOf(FieldText(entry.EntryStamp)), wanted);
         EXPECT_EQ(DateTimeOf(Other->Details.Event(id, entry).EndStamp), wanted.addSecs(3600));
         EXPECT_EQ(AlarmAt(id), wanted.addSecs(-15 * 60));
+        EXPECT_EQ(TipDuring, Tip(wanted));
         TEventCommands(*Other).DeleteEvent(id);
     }
 }
@@ -329,6 +341,9 @@ TEST_F(EventDragTest, ALineDroppedOnAnotherDayOfTheMonthMovesTheEventThereAtItsT
         EXPECT_EQ(GhostDuring, !c.OthersEvent);
         EXPECT_FALSE(GhostAfter);
         EXPECT_FALSE(month.Dragging());
+        if (!c.OthersEvent) {
+            EXPECT_EQ(TipDuring, Tip(QDateTime(month.FirstDay().addDays(c.Cell), kNine)));
+        }
         TDayEntryRec entry{};
         ASSERT_TRUE(FindRecord(Other->DayEntryFile, entry, TOrbekoDB::DayEntryIdKey, id));
         EXPECT_EQ(DateTimeOf(FieldText(entry.EntryStamp)), QDateTime(c.Date, kNine));
