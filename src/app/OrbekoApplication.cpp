@@ -1,5 +1,6 @@
 #include "app/OrbekoApplication.h"
 
+#include "ui/ContextMenuKey.h"
 #include "ui/MessageBox.h"
 
 #include <exception>
@@ -10,6 +11,7 @@ TOrbekoApplication::TOrbekoApplication(int& argc, char** argv) : QApplication(ar
     setOrganizationName(QStringLiteral("Tresk"));
     // No display name: the window system would append it to every caption
     // ("Orbeko Login — Orbeko"), and the captions are the program's own.
+    installEventFilter(new TContextMenuKey(this));
 }
 
 bool TOrbekoApplication::notify(QObject* receiver, QEvent* event)

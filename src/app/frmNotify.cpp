@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -196,9 +197,16 @@ void TfrmNotify::FormShow()
     CentreOnScreen();
     raise();
     activateWindow();
-    TBell::Beep();
-    TBell::Pause(kBeepPause);
-    TBell::Beep();
+    // The pause between the beeps runs the event loop: inside the show it
+    // would map the window before its size reaches it, at 100 by 30 pixels.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        TBell::Beep();
+        TBell::Pause(kBeepPause);
+        if (isVisible())
+            TBell::Beep();
+    });
 }
 
 void TfrmNotify::CentreOnScreen()

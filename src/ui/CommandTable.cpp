@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 
 #include <stdexcept>
@@ -18,7 +19,17 @@ const char* const kSeparator = "-";
 
 }  // namespace
 
-TCommandTable::TCommandTable(QMainWindow& window) : Window_(window), Updater_(new TActionUpdater(&window)) {}
+TCommandTable::TCommandTable(QMainWindow& window) : Window_(window), Updater_(new TActionUpdater(&window))
+{
+    // F10 opens the first menu, as on the desktops we run on: a menu whose
+    // caption has no underlined letter is reached from there by the arrows.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), &window);
+    QObject::connect(menuKey, &QShortcut::activated, &window, [&window] {
+        const QList<QAction*> menus = window.menuBar()->actions();
+        if (!menus.isEmpty())
+            window.menuBar()->setActiveAction(menus.first());
+    });
+}
 
 void TCommandTable::Add(const char* name, const char* caption, const char* hint, const QKeySequence& shortcut,
                         std::optional<QStyle::StandardPixmap> icon, const char* menu, TMenuGap gap, bool checkable,

@@ -1,5 +1,7 @@
 #include "views/DayViewHeader.h"
 
+#include "views/ViewAccessible.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -12,6 +14,7 @@ const QString Spaces = QStringLiteral("  ");
 
 TDayViewHeader::TDayViewHeader(QWidget* parent) : TPanel(parent)
 {
+    TViewAccessible::Install();
     SetBevelOuter(bvNone);
     resize(width(), DefaultHeight);
     SetAlign(alTop);

@@ -51,7 +51,9 @@ public:
             qWarning("Day list row %d: %s", index.row(), error.what());
         }
         painter->restore();
-        if (option.state & QStyle::State_HasFocus) {
+        // The focus mark is the only mark of the selection: a current row
+        // that is not selected (the list's first row on a focus-in) has none.
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
             QStyleOptionFocusRect focus;
             focus.initFrom(List_);
             focus.rect = option.rect;
@@ -489,6 +491,10 @@ void TDayViewList::CancelDrag()
 void TDayViewList::focusInEvent(QFocusEvent* event)
 {
     QListWidget::focusInEvent(event);
+    // Qt makes the first row current, unselected, on a focus-in: the event
+    // commands would not act on it, and Down would pass it by.
+    if (currentIndex().isValid() && !selectionModel()->isSelected(currentIndex()))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     viewport()->update();
     if (ReceivedFocusCallback)
         ReceivedFocusCallback();
@@ -510,7 +516,7 @@ void TDayViewList::hideEvent(QHideEvent* event)
 void TDayViewList::paintEvent(QPaintEvent* event)
 {
     QListWidget::paintEvent(event);
-    if (!hasFocus() || currentIndex().isValid())
+    if (!hasFocus() || selectionModel()->hasSelection())
         return;
     QPainter painter(viewport());
     QStyleOptionFocusRect focus;
@@ -523,6 +529,12 @@ void TDayViewList::paintEvent(QPaintEvent* event)
     // the highlight colour is the one the user's palette makes stand out.
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
     painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+}
+
+void TDayViewList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListWidget::selectionChanged(selected, deselected);
+    viewport()->update();
 }
 
 void TDayViewList::FontChanged()

@@ -161,9 +161,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // A focused list with no current row, an empty day above all, shows the
-    // focus frame round the whole list: where Ins adds.
+    // A focused list with no selected row, an empty day above all, shows
+    // the focus frame round the whole list: where Ins adds.
     void paintEvent(QPaintEvent* event) override;
+    // The frame round the whole list comes and goes with the selection: the
+    // whole list is repainted then, or parts of the frame would stay.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void FontChanged();

@@ -3,7 +3,7 @@
 #include "storage/Clock.h"
 #include "views/DayViewList.h"
 #include "views/Glyphs.h"
-#include "views/MonthViewAccessible.h"
+#include "views/ViewAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -33,7 +33,7 @@ TMonthView::TMonthView(QWidget* parent) : TCalendarView(parent)
 {
     setFont(TFont().QtFont());
     setFocusPolicy(Qt::StrongFocus);
-    TMonthViewAccessible::Install();
+    TViewAccessible::Install();
     ListColor_ = palette().color(QPalette::Base);
     HeaderColor_ = palette().color(QPalette::Button);
     ShowDate(TClock::Now());

@@ -54,14 +54,6 @@ private:
     int Index_;
 };
 
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TMonthView"))
-        if (auto* view = qobject_cast<TMonthView*>(object))
-            return new TMonthViewAccessible(view);
-    return nullptr;
-}
-
 }  // namespace
 
 TMonthViewAccessible::TMonthViewAccessible(TMonthView* view) : QAccessibleWidget(view, QAccessible::List) {}
@@ -71,15 +63,6 @@ TMonthViewAccessible::~TMonthViewAccessible()
     for (QAccessible::Id id : Days_)
         if (id != 0)
             QAccessible::deleteAccessibleInterface(id);
-}
-
-void TMonthViewAccessible::Install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(Factory);
-        return true;
-    }();
-    (void)installed;
 }
 
 TMonthView* TMonthViewAccessible::View() const

@@ -15,9 +15,6 @@ public:
     explicit TMonthViewAccessible(TMonthView* view);
     ~TMonthViewAccessible() override;
 
-    // Makes the month views' interfaces known to Qt; once is enough.
-    static void Install();
-
     QString text(QAccessible::Text kind) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

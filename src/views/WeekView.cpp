@@ -1,9 +1,11 @@
 #include "views/WeekView.h"
 
 #include "storage/Clock.h"
+#include "views/ViewAccessible.h"
 
 TWeekView::TWeekView(QWidget* parent) : TCalendarView(parent)
 {
+    TViewAccessible::Install();
     setFont(TFont().QtFont());
     for (TDayView*& day : Days_) {
         day = new TDayView(this);

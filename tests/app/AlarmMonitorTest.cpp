@@ -399,10 +399,15 @@ TEST_F(AlarmMonitorTest, TheNoticeShowsTheEventAndItsOwnTimeAndBeepsTwice)
         EXPECT_EQ(items, QStringList({"5 minutes", "15 minutes", "30 minutes", "1 hour", "2 hours", "4 hours",
                                       "1 day"}));
         EXPECT_EQ(notice.cmbSnooze->currentIndex(), 0) << "the first notice of the run starts at 5 minutes";
+        EXPECT_TRUE(Bell_.Log().isEmpty()) << "the bell rings once the notice is on screen, not while it is shown";
+        QCoreApplication::processEvents();
         EXPECT_EQ(Bell_.Log(), QStringList({"beep", "pause 500", "beep"}));
         notice.btnRemove->click();
     });
-    AnswerOff();
+    AnswerNotice([](TfrmNotify& notice) {
+        QCoreApplication::processEvents();
+        notice.btnRemove->click();
+    });
     Window().tmrMainTimer();
     ASSERT_EQ(Seen_.size(), 2u);
     const QString due = TStamp::FormatDateTime("dddd mmmm d, hh:nn", tomorrow);

@@ -3,9 +3,11 @@
 #include "support/MessageBoxScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,21 @@ TEST(CommandTableTest, BuildsActionsMenusBarsAndRules)
     table.Action("actSave").trigger();
     ASSERT_EQ(messages.Shown().size(), 1u) << "a handler's failure is shown, not thrown";
     EXPECT_EQ(messages.Shown()[0].Text, "Disk full");
+}
+
+TEST(CommandTableTest, F10OpensTheFirstMenu)
+{
+    TEditorWindow window;
+    TCommandTable table(window);
+    table.Add(window, kCommands);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F10);
+    QMenu* file = window.menuBar()->actions().first()->menu();
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    file->close();
 }
 
 }  // namespace

@@ -162,8 +162,17 @@ TEST_F(ViewAccessibilityTest, EachDayOfTheWeekIsNamedAfterItsDateAndCount)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&day.List())->text(QAccessible::Name), c.List);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&day)->text(QAccessible::Name), c.List);
         EXPECT_FALSE(c.Header.isEmpty());
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(&day.Header())->text(QAccessible::Name), c.Header);
+        QAccessibleInterface* header = QAccessible::queryAccessibleInterface(&day.Header());
+        EXPECT_EQ(header->text(QAccessible::Name), c.Header);
+        EXPECT_EQ(header->role(), QAccessible::StaticText);
     }
+    // The week as a whole says which week it is, and follows a step.
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&week);
+    EXPECT_EQ(whole->text(QAccessible::Name),
+              QStringLiteral("Week from Monday 3 March 2025 to Sunday 9 March 2025"));
+    week.NextWeek();
+    EXPECT_EQ(whole->text(QAccessible::Name),
+              QStringLiteral("Week from Monday 10 March 2025 to Sunday 16 March 2025"));
 }
 
 TEST_F(ViewAccessibilityTest, TheMonthViewHasOneItemPerDayWithItsEvents)
@@ -237,6 +246,56 @@ TEST_F(ViewAccessibilityTest, AFocusedEmptyDayShowsTheFocusInLightAndDarkColours
         const QColor edge = focused.pixelColor(list.viewport()->pos() + QPoint(1, list.viewport()->height() / 2));
         EXPECT_GT(std::abs(edge.lightness() - c.Base.lightness()), 40) << c.Name;
     }
+}
+
+// The whole-list frame must go when a row is selected, and come back when
+// none is: painting only the rows that changed left it standing.
+TEST_F(ViewAccessibilityTest, TheWholeListIsRepaintedWhenTheFocusFrameComesOrGoes)
+{
+    struct TPaints : QObject
+    {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    TDayViewList list;
+    TDayEntries entries;
+    entries.AddEntry(MakeEntry(At(0, 9, 0), "Stand-up"), "0000000010");
+    entries.AddEntry(MakeEntry(At(0, 10, 0), "Review"), "0000000011");
+    list.SetEntries(&entries);
+    list.resize(200, 200);
+    list.ResetRows(entries.EntryCount());
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    TPaints paints;
+    list.viewport()->installEventFilter(&paints);
+    const QPoint belowTheRows(list.viewport()->width() / 2, list.viewport()->height() - 3);
+    const struct
+    {
+        const char* Step;
+        int Row;
+    } steps[] = {{"a row is selected", 1}, {"none is", -1}, {"one is again", 0}};
+    for (const auto& step : steps) {
+        paints.Painted = QRegion();
+        list.setCurrentRow(step.Row);
+        QApplication::processEvents();
+        EXPECT_TRUE(paints.Painted.contains(belowTheRows)) << step.Step;
+    }
+    // Focused again, no row is marked that the commands would not act on,
+    // and Down selects the first.
+    list.clearSelection();
+    list.clearFocus();
+    list.setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(list.currentIndex().isValid());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.SelectedRow(), 0);
 }
 
 }  // namespace
