@@ -68,8 +68,6 @@ bool TEventDragging::MayMove(const std::string& entryId)
     TDayEntryRec entry;
     if (!FindRecord(db->DayEntryFile, entry, TOrbekoDB::DayEntryIdKey, entryId))
         return false;
-    if (TSeriesStore(*db, TStamp().Seconds()).LinkOf(entryId, entry))
-        return false;
     return FieldText(entry.OwnerId) == session.UserId() || session.HasRight(urModifyOthers);
 }
 
@@ -78,6 +76,38 @@ bool TEventDragging::Move(const std::string& entryId, const std::string& start, 
     // The rights are those of now: another workstation may have changed them.
     if (!MayMove(entryId))
         return false;
+    TOrbekoDB& db = *Window_.MainDb();
+    TDayEntryRec entry;
+    if (!FindRecord(db.DayEntryFile, entry, TOrbekoDB::DayEntryIdKey, entryId))
+        return false;
+    const std::optional<TOccurrence> occurrence = TSeriesStore(db, TStamp().Seconds()).LinkOf(entryId, entry);
+    if (!occurrence)
+        return MoveOne(entryId, start, end);
+    const TMessageAnswer answer = TEventCommands::AskOccurrences(kMoveOccurrenceText, FieldText(entry.Description));
+    if (answer == TMessageAnswer::ThisOccurrence)
+        return MoveOne(entryId, start, end);
+    if (answer != TMessageAnswer::Following && answer != TMessageAnswer::AllOccurrences)
+        return false;
+    const TEventUser user{Window_.Session(), Window_.ViewRules()};
+    const bool moved =
+        TEventCommands(db).RunSeriesMove(user, *occurrence, start, end, answer == TMessageAnswer::Following);
+    Window_.RefreshView();
+    if (moved) {
+        Remember(std::nullopt, true);
+        SetField(entry.EntryStamp, start);
+        NotifyOthers(db, entry, Window_.Session().UserId());
+    }
+    return moved;
+}
+
+void TEventDragging::Remember(std::optional<TEventMove::TDone> done, bool series)
+{
+    Last_ = std::move(done);
+    LastWasSeries_ = series;
+}
+
+bool TEventDragging::MoveOne(const std::string& entryId, const std::string& start, const std::string& end)
+{
     TEventMove::TDone done;
     TEventResult result;
     {
@@ -86,7 +116,7 @@ bool TEventDragging::Move(const std::string& entryId, const std::string& start, 
     }
     switch (result) {
     case TEventResult::Done:
-        Last_ = done;
+        Remember(done, false);
         Window_.RefreshView();
         NotifyOthers(*Window_.MainDb(), done.After, Window_.Session().UserId());
         return true;
@@ -107,6 +137,10 @@ bool TEventDragging::Move(const std::string& entryId, const std::string& start, 
 bool TEventDragging::UndoLast()
 {
     TOrbekoDB* db = Window_.MainDb();
+    if (LastWasSeries_) {
+        TMessageBox::Inform(kUndoSeriesText);
+        return false;
+    }
     if (!Last_ || db == nullptr)
         return false;
     TEventResult result;

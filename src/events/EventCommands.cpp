@@ -5,6 +5,7 @@
 #include "events/frmEvent.h"
 #include "prefs/FilterRules.h"
 #include "prefs/Session.h"
+#include "series/RecurrenceRule.h"
 #include "series/SeriesStore.h"
 #include "storage/KeyWalk.h"
 #include "kfstore/KfsStatus.h"
@@ -50,14 +51,13 @@ TSeries SeriesOf(const TDayEntryRec& entry, const TAlarmRec& alarm, const TEvent
     return series;
 }
 
-// Asks which occurrences a command on one of them is for.
-TMessageAnswer AskOccurrences(const char* text, const std::string& description)
+}  // namespace
+
+TMessageAnswer TEventCommands::AskOccurrences(const char* text, const std::string& description)
 {
     return TMessageBox::Show(TMessageKind::Confirmation, TMessageButtons::OccurrenceChoice,
                              QString::fromLatin1(text).arg(DecodeText(description)));
 }
-
-}  // namespace
 
 void TEventCommands::OfferAssignees(TfrmEvent& editor, const TEventUser& user)
 {
@@ -265,6 +265,42 @@ bool TEventCommands::AddSeries(const TDayEntryRec& entry, const TAlarmRec& alarm
     return result == TSeriesStore::TResult::Done;
 }
 
+TEventCommands::TSeriesEdit TEventCommands::SeriesAt(const TSeries& series, int64_t original)
+{
+    TSeriesEdit edit;
+    edit.Entry = series.Template;
+    SetField(edit.Entry.EntryStamp, IdText(original));
+    edit.Details = series.Details;
+    if (series.Duration > 0)
+        edit.Details.EndStamp = IdText(original + series.Duration);
+    Db_.InitAlarm(edit.Alarm);
+    edit.Alarm.Flags = series.AlarmLead ? afAlarmed : 0;
+    SetField(edit.Alarm.AlarmStamp, IdText(original - series.AlarmLead.value_or(0)));
+    return edit;
+}
+
+bool TEventCommands::KeepExceptions(TSeriesStore& store, const std::string& seriesId)
+{
+    return !store.HasExceptions(seriesId)
+        || TMessageBox::Show(TMessageKind::Confirmation, TMessageButtons::YesNo,
+                             QString::fromLatin1(kKeepExceptionsText)) == TMessageAnswer::Yes;
+}
+
+TSeriesStore::TResult TEventCommands::ChangeSeries(TSeriesStore& store, const TSeries& series, int64_t original,
+                                                   const TSeriesEdit& edit, const std::string& rrule, bool following,
+                                                   bool keep)
+{
+    TSeries changed = SeriesOf(edit.Entry, edit.Alarm, edit.Details, rrule);
+    changed.Id = series.Id;
+    changed.Uid = series.Uid;
+    if (following)
+        return store.ChangeFollowing(series.Id, original, changed);
+    // A move of this occurrence moves every one with it.
+    const int64_t moved = IdValue(FieldText(edit.Entry.EntryStamp)) - original;
+    SetField(changed.Template.EntryStamp, IdText(series.Start() + moved));
+    return store.ChangeAll(changed, keep);
+}
+
 bool TEventCommands::RunSeries(TfrmEvent& editor, TOrbekoCfg& settings, const TEventUser& user,
                                const TOccurrence& occurrence, bool following)
 {
@@ -276,44 +312,26 @@ bool TEventCommands::RunSeries(TfrmEvent& editor, TOrbekoCfg& settings, const TE
     }
     // The series as it would be at this occurrence.
     const int64_t original = occurrence.Original;
-    TDayEntryRec entry = series->Template;
-    SetField(entry.EntryStamp, IdText(original));
-    TEventDetails details = series->Details;
-    if (series->Duration > 0)
-        details.EndStamp = IdText(original + series->Duration);
-    TAlarmRec alarm;
-    Db_.InitAlarm(alarm);
-    alarm.Flags = series->AlarmLead ? afAlarmed : 0;
-    SetField(alarm.AlarmStamp, IdText(original - series->AlarmLead.value_or(0)));
+    TSeriesEdit edit = SeriesAt(*series, original);
     editor.Repeat = series->RRule;
     editor.SetRepeatEditable(true);
     OfferAssignees(editor, user);
     for (;;) {
-        if (editor.Execute(true, entry, alarm, details, Db_, user.Session.UserId(), settings) != QDialog::Accepted)
+        if (editor.Execute(true, edit.Entry, edit.Alarm, edit.Details, Db_, user.Session.UserId(), settings) !=
+            QDialog::Accepted)
             return false;
         if (Refused(user))
             return false;
-        TSeries changed = SeriesOf(entry, alarm, details, editor.Repeat.empty() ? kOnce : editor.Repeat);
-        changed.Id = series->Id;
-        changed.Uid = series->Uid;
-        // A move of this occurrence moves every one changed with it.
-        const int64_t moved = IdValue(FieldText(entry.EntryStamp)) - original;
-        bool keep = true;
-        if (!following) {
-            SetField(changed.Template.EntryStamp, IdText(series->Start() + moved));
-            if (store.HasExceptions(series->Id))
-                keep = TMessageBox::Show(TMessageKind::Confirmation, TMessageButtons::YesNo,
-                                         QString::fromLatin1(kKeepExceptionsText)) == TMessageAnswer::Yes;
-        }
+        const bool keep = following || KeepExceptions(store, series->Id);
         TSeriesStore::TResult result = TSeriesStore::TResult::Done;
         if (!Saved([&] {
-                result = following ? store.ChangeFollowing(series->Id, original, changed)
-                                   : store.ChangeAll(changed, keep);
+                result = ChangeSeries(store, *series, original, edit, editor.Repeat.empty() ? kOnce : editor.Repeat,
+                                      following, keep);
             }))
             continue;
         switch (result) {
         case TSeriesStore::TResult::Done:
-            TellWhenHidden(user, entry);
+            TellWhenHidden(user, edit.Entry);
             return true;
         case TSeriesStore::TResult::NoOccurrence:
             TMessageBox::Inform(kNoOccurrenceText);
@@ -326,6 +344,53 @@ bool TEventCommands::RunSeries(TfrmEvent& editor, TOrbekoCfg& settings, const TE
             return true;
         }
     }
+}
+
+bool TEventCommands::RunSeriesMove(const TEventUser& user, const TOccurrence& occurrence, const std::string& newStart,
+                                   const std::string& newEnd, bool following)
+{
+    if (Refused(user))
+        return false;
+    TSeriesStore store(Db_, NowStamp());
+    const std::optional<TSeries> series = store.Read(occurrence.SeriesId);
+    if (!series) {
+        TMessageBox::Inform(kEventGoneText);
+        return false;
+    }
+    const int64_t original = occurrence.Original;
+    const int64_t offset = IdValue(newStart) - IdValue(FieldText(occurrence.Entry.EntryStamp));
+    const int64_t days = (TSeriesStore::DayOf(original + offset) - TSeriesStore::DayOf(original)) / 86400;
+    const std::optional<std::string> rule = TRecurrenceRule::MovedByDays(series->RRule, static_cast<int>(days));
+    if (!rule) {
+        TMessageBox::Inform(kSeriesDaysText);
+        return false;
+    }
+    TSeriesEdit edit = SeriesAt(*series, original);
+    SetField(edit.Entry.EntryStamp, IdText(original + offset));
+    edit.Details.EndStamp = newEnd.empty() ? std::string() : IdText(original + offset + IdValue(newEnd) - IdValue(newStart));
+    // Its alarm keeps its distance before the start.
+    SetField(edit.Alarm.AlarmStamp, IdText(IdValue(FieldText(edit.Alarm.AlarmStamp)) + offset));
+    const bool keep = following || KeepExceptions(store, series->Id);
+    TSeriesStore::TResult result;
+    {
+        const TWaitCursor wait;
+        result = ChangeSeries(store, *series, original, edit, *rule, following, keep);
+    }
+    switch (result) {
+    case TSeriesStore::TResult::Done:
+        TellWhenHidden(user, edit.Entry);
+        return true;
+    case TSeriesStore::TResult::NoOccurrence:
+        TMessageBox::Inform(kNoOccurrenceText);
+        return false;
+    case TSeriesStore::TResult::Locked:
+        TMessageBox::Inform(kSeriesLockedText);
+        return false;
+    case TSeriesStore::TResult::Missing:
+        TMessageBox::Inform(kEventGoneText);
+        return false;
+    }
+    return false;
 }
 
 std::string TEventCommands::AddEvent(const TDayEntryRec& entry, const TAlarmRec& alarm, const TEventDetails& details)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "series/Series.h"
+#include "series/SeriesStore.h"
+#include "ui/MessageBox.h"
 #include "storage/EventDetails.h"
 #include "storage/Records.h"
 
@@ -27,6 +29,11 @@ inline constexpr const char* kOpenOccurrenceText =
 inline constexpr const char* kDeleteOccurrenceText =
     "Delete event \"%1\".\r\rIt is one occurrence of a repeating event: delete only this occurrence, this and "
     "the following occurrences, or every occurrence of the series?";
+inline constexpr const char* kMoveOccurrenceText =
+    "\"%1\" is one occurrence of a repeating event.\r\rMove only this occurrence, this and the following "
+    "occurrences, or every occurrence of the series?";
+inline constexpr const char* kSeriesDaysText =
+    "The repeat rule of this series names days that cannot move with it. Open the series to change its days";
 inline constexpr const char* kKeepExceptionsText =
     "Some occurrences of this series were changed or deleted on their own.\r\rShould they stay as they are?";
 inline constexpr const char* kEntryHiddenText =
@@ -75,6 +82,16 @@ public:
     bool RunProperties(TfrmEvent& editor, TOrbekoCfg& settings, const TEventUser& user,
                        const TEventSelection& selection);
     bool RunDelete(const TEventUser& user, const TEventSelection& selection);
+    // Moves the occurrences of the occurrence's series as a drag of it
+    // does: by the distance from its start to newStart, to end at newEnd
+    // (empty: no end), every one or this one and the ones after it, as the
+    // editor changes a series. True when it was done; refusals are told.
+    bool RunSeriesMove(const TEventUser& user, const TOccurrence& occurrence, const std::string& newStart,
+                       const std::string& newEnd, bool following);
+
+    // Asks which occurrences a command on one of them is for: text with %1
+    // for the description.
+    static TMessageAnswer AskOccurrences(const char* text, const std::string& description);
 
     // Adds the entry under a new identifier with its details and, when the
     // alarm is set, one alarm per assignee. Returns the entry's identifier.
@@ -105,6 +122,25 @@ private:
                    bool following);
     bool RunProperties(TfrmEvent& editor, TOrbekoCfg& settings, const TEventUser& user,
                        const TEventSelection& selection, const std::optional<TOccurrence>& occurrence);
+
+    // One occurrence of a series as the series makes it: what a change of
+    // the series starts from.
+    struct TSeriesEdit
+    {
+        TDayEntryRec Entry{};
+        TAlarmRec Alarm{};
+        TEventDetails Details;
+    };
+    TSeriesEdit SeriesAt(const TSeries& series, int64_t original);
+    // Whether a change of every occurrence leaves those changed or deleted
+    // on their own as they are: asked when there are some.
+    static bool KeepExceptions(TSeriesStore& store, const std::string& seriesId);
+    // Stores the change of a series that the edit of its occurrence at
+    // original makes, with the rule given: every occurrence, moved with it,
+    // or it and the following ones as a series of their own.
+    static TSeriesStore::TResult ChangeSeries(TSeriesStore& store, const TSeries& series, int64_t original,
+                                              const TSeriesEdit& edit, const std::string& rrule, bool following,
+                                              bool keep);
 
     // Without the right to add entries for others a user adds and edits
     // events for himself alone.

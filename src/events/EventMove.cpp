@@ -1,6 +1,7 @@
 #include "events/EventMove.h"
 
 #include "kfstore/RecordLock.h"
+#include "series/SeriesStore.h"
 #include "storage/KeyWalk.h"
 #include "storage/OrbekoDB.h"
 #include "storage/Stamp.h"
@@ -31,12 +32,13 @@ TEventResult TEventMove::Move(const std::string& entryId, const std::string& new
 
 TEventResult TEventMove::Undo(const TDone& done)
 {
-    return Rewrite(done.EntryId, &done.After, &done.AfterDetails, done.Before, done.BeforeDetails, nullptr);
+    return Rewrite(done.EntryId, &done.After, &done.AfterDetails, done.Before, done.BeforeDetails, nullptr,
+                   done.Occurrence && !done.WasChanged);
 }
 
 TEventResult TEventMove::Rewrite(const std::string& entryId, const TDayEntryRec* expected,
                                  const TEventDetails* expectedDetails, TDayEntryRec entry, const TEventDetails& details,
-                                 TDone* done)
+                                 TDone* done, bool unmark)
 {
     TXIsamFile& file = Db_.DayEntryFile;
     const TRecordLock lock(file, entryId);
@@ -81,9 +83,15 @@ TEventResult TEventMove::Rewrite(const std::string& entryId, const TDayEntryRec*
         }
     }
 
+    TSeriesStore series(Db_, TStamp().Seconds());
+    const std::optional<TOccurrence> occurrence = series.LinkOf(entryId, stored);
     Db_.Details.WriteEvent(entryId, entry, wanted, &stored);
     if (!file.Rewrite(entry, entryId))
         throw std::runtime_error(file.StatusText());
+    // Moved on its own, an occurrence is no longer where its series puts
+    // it; taken back, it is again.
+    if (occurrence && (!expected || unmark))
+        series.MarkChanged(entryId, entry, !expected);
     for (std::size_t i = 0; i < alarms.size(); ++i) {
         TAlarmRec& alarm = alarms[i];
         SetAlarmStamp(alarm, IdText(IdValue(FieldText(alarm.AlarmStamp)) + offset));
@@ -91,7 +99,13 @@ TEventResult TEventMove::Rewrite(const std::string& entryId, const TDayEntryRec*
             throw std::runtime_error(Db_.AlarmFile.StatusText());
     }
     if (done) {
-        *done = {entryId, stored, storedDetails, entry, Db_.Details.Event(entryId, entry)};
+        *done = {entryId,
+                 stored,
+                 storedDetails,
+                 entry,
+                 Db_.Details.Event(entryId, entry),
+                 occurrence.has_value(),
+                 occurrence && occurrence->Changed};
     }
     return TEventResult::Done;
 }

@@ -13,6 +13,12 @@ class TOrbekoDB;
 inline constexpr const char* kUndoChangedText =
     "The event has been changed since it was moved here. The move cannot be undone";
 
+// Told when the last move was of several occurrences of a series: they
+// were made anew, and the ones they replaced are gone.
+inline constexpr const char* kUndoSeriesText =
+    "The last move changed several occurrences of a repeating event and cannot be undone. Drag the occurrence "
+    "back, or open the series to change it";
+
 // A move or a change of length of one event, as a drag in a view gives it:
 // the entry and its details rewritten under the entry's lock, its alarms
 // moved by the same offset as its start (each user's own due time kept in
@@ -29,12 +35,17 @@ public:
         TEventDetails BeforeDetails;
         TDayEntryRec After{};
         TEventDetails AfterDetails;
+        // An occurrence of a series moved on its own, and whether it had
+        // been changed on its own before: an undo makes it the series' again.
+        bool Occurrence = false;
+        bool WasChanged = false;
     };
 
     explicit TEventMove(TOrbekoDB& db) : Db_(db) {}
 
     // Moves the entry to start at newStart; newEnd is its end, empty for
-    // none. Done in `done` with what was stored.
+    // none. Done in `done` with what was stored. An occurrence of a series
+    // is marked changed on its own, under the same lock.
     TEventResult Move(const std::string& entryId, const std::string& newStart, const std::string& newEnd,
                       TDone* done = nullptr);
     // Takes a move back when the entry is still as the move stored it;
@@ -45,7 +56,7 @@ private:
     // Rewrites the entry as `entry` with `details` when it is stored as
     // `expected` (not checked when none); the alarms follow the start.
     TEventResult Rewrite(const std::string& entryId, const TDayEntryRec* expected, const TEventDetails* expectedDetails,
-                         TDayEntryRec entry, const TEventDetails& details, TDone* done);
+                         TDayEntryRec entry, const TEventDetails& details, TDone* done, bool unmark = false);
 
     TOrbekoDB& Db_;
 };

@@ -202,6 +202,27 @@ std::string TRecurrenceRule::EndingBefore(const std::string& text, int64_t stamp
     return ended ? std::string(ended.get()) : text;
 }
 
+std::optional<std::string> TRecurrenceRule::MovedByDays(const std::string& text, int days)
+{
+    if (days == 0)
+        return text;
+    std::optional<TRecurrenceRule> rule = FromRRule(text);
+    if (!rule)
+        return std::nullopt;
+    for (int& weekday : rule->Weekdays)
+        weekday = ((weekday - 1 + days) % 7 + 7) % 7 + 1;
+    if (rule->Ordinal != 0 || rule->MonthDay < 0)
+        return std::nullopt;
+    if (rule->MonthDay > 0) {
+        rule->MonthDay += days;
+        if (rule->MonthDay < 1 || rule->MonthDay > 31)
+            return std::nullopt;
+    }
+    if (rule->End == TEnd::OnDate && rule->Until.isValid())
+        rule->Until = rule->Until.addDays(days);
+    return rule->RRule();
+}
+
 QString TRecurrenceRule::Words() const
 {
     QString words;

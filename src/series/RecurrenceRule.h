@@ -46,6 +46,13 @@ struct TRecurrenceRule
     // when it is split or cut at one of its occurrences.
     static std::string EndingBefore(const std::string& text, int64_t stamp);
 
+    // The rule of a series whose starts all move by `days` days: the
+    // weekdays, day of the month and last day it names move with them. None
+    // when what it names cannot move so (an n-th or last weekday or day of
+    // a month, a day past a month's ends, a rule the editor cannot show),
+    // unless days is 0.
+    static std::optional<std::string> MovedByDays(const std::string& text, int days);
+
     // The rule in words: "Every Monday and Thursday until 30 June 2027".
     QString Words() const;
     // Words for any RRULE text; rules the editor cannot show get a general phrase.

@@ -317,7 +317,7 @@ std::optional<TOccurrence> TSeriesStore::LinkOf(const std::string& eventId, cons
     return occurrence;
 }
 
-void TSeriesStore::MarkChanged(const std::string& eventId, const TDayEntryRec& entry)
+void TSeriesStore::MarkChanged(const std::string& eventId, const TDayEntryRec& entry, bool changed)
 {
     if (!Db_.Details.Exists())
         return;
@@ -327,7 +327,10 @@ void TSeriesStore::MarkChanged(const std::string& eventId, const TDayEntryRec& e
         || !TDetailFile::Belongs(link, entry))
         return;
     const std::string key = file.LastKey();
-    link.Flags |= kChangedFlag;
+    if (changed)
+        link.Flags |= kChangedFlag;
+    else
+        link.Flags &= ~kChangedFlag;
     Guard(link, entry);
     if (!file.Rewrite(link, key))
         Fail(file);

@@ -83,8 +83,9 @@ public:
     std::map<std::string, std::string> ByUid();
     // Whether an occurrence was changed or deleted on its own.
     bool HasExceptions(const std::string& id);
-    // Marks an occurrence changed on its own; its entry's lock is the caller's.
-    void MarkChanged(const std::string& eventId, const TDayEntryRec& entry);
+    // Marks an occurrence changed on its own, or as the series' again (a
+    // change taken back); its entry's lock is the caller's.
+    void MarkChanged(const std::string& eventId, const TDayEntryRec& entry, bool changed = true);
 
     // The day an original start falls on: exceptions are kept by day, so a
     // change of the series' time of day keeps them.

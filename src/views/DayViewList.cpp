@@ -351,6 +351,7 @@ void TDayViewList::mousePressEvent(QMouseEvent* event)
                 const TEventDetails& details = Entries_->GetDetails(row.row());
                 Drag_.Index = row.row();
                 Drag_.From = at;
+                Drag_.Grip = at - visualRect(row).topLeft();
                 Drag_.Start = IdValue(FieldText(entry.EntryStamp));
                 Drag_.End = details.EndStamp.empty() ? 0 : IdValue(details.EndStamp);
                 Drag_.Untimed = (entry.Flags & efUntimed) != 0;
@@ -381,32 +382,44 @@ void TDayViewList::mouseDoubleClickEvent(QMouseEvent* event)
 std::pair<int64_t, int64_t> TDayViewList::DragTimes() const
 {
     constexpr int64_t kDay = 86400;
-    if (Drag_.Days != 0 && !Drag_.Resize) {
-        const int64_t shift = Drag_.Days * kDay;
-        return {Drag_.Start + shift, Drag_.End ? Drag_.End + shift : 0};
-    }
     const int64_t step = Drag_.Offset * 60;
     if (Drag_.Resize) {
         const int64_t end = (Drag_.End ? Drag_.End : Drag_.Start) + step;
         return {Drag_.Start, std::max(end, Drag_.Start + DragMinutes * 60)};
     }
-    // A move keeps the start on its day.
-    const int64_t midnight = Drag_.Start - Drag_.Start % kDay;
-    const int64_t start = std::clamp(Drag_.Start + step, midnight, midnight + kDay - DragMinutes * 60);
+    // A move keeps the start on the day it is dropped on: its own, or the
+    // week's day under the pointer.
+    const int64_t shifted = Drag_.Start + Drag_.Days * kDay;
+    const int64_t midnight = shifted - shifted % kDay;
+    const int64_t start = std::clamp(shifted + step, midnight, midnight + kDay - DragMinutes * 60);
     return {start, Drag_.End ? Drag_.End + start - Drag_.Start : 0};
 }
 
 QString TDayViewList::DragText() const
 {
+    constexpr int64_t kDay = 86400;
     const auto [start, end] = DragTimes();
-    const bool otherDay = Drag_.Days != 0;
-    const auto clock = [otherDay](int64_t stamp) {
+    // In a week the day shows too: it is the pointer's column that says it.
+    const bool withDay = Drag_.Days != 0 || DayAtCallback;
+    const auto date = [](int64_t stamp) {
         TStamp at;
         at.SetSeconds(stamp);
-        const QString time = QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
-        return otherDay ? QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd ")) + time : time;
+        return QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd"));
     };
-    return end ? clock(start) + QStringLiteral("\u2013") + clock(end) : clock(start);
+    if (Drag_.Untimed)
+        return date(start);
+    const auto clock = [](int64_t stamp) {
+        TStamp at;
+        at.SetSeconds(stamp);
+        return QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
+    };
+    const QString from = withDay ? date(start) + QLatin1Char(' ') + clock(start) : clock(start);
+    if (!end)
+        return from;
+    // The end's day only when it is not the start's.
+    const bool endsLater = (end - 1) / kDay != start / kDay;
+    return from + QStringLiteral("\u2013") + (withDay && endsLater ? date(end) + QLatin1Char(' ') : QString()) +
+           clock(end);
 }
 
 void TDayViewList::mouseMoveEvent(QMouseEvent* event)
@@ -418,12 +431,17 @@ void TDayViewList::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (!Drag_.Active && (at - Drag_.From).manhattanLength() < QApplication::startDragDistance())
         return;
+    if (!Drag_.Active) {
+        const QRect row = visualRect(model()->index(Drag_.Index, 0));
+        Ghost_.Take(viewport(), row, Drag_.Grip);
+    }
     Drag_.Active = true;
     Drag_.Offset = Drag_.Untimed ? 0 : int64_t((at.y() - Drag_.From.y()) / DragPixels) * DragMinutes;
     Drag_.Days = 0;
     if (DayAtCallback && Entries_ != nullptr && !Entries_->Day().empty())
         if (const int64_t day = DayAtCallback(event->globalPosition().toPoint()); day != 0)
             Drag_.Days = (day - IdValue(Entries_->Day())) / 86400;
+    Ghost_.Follow(event->globalPosition().toPoint());
     QToolTip::showText(event->globalPosition().toPoint(), DragText(), this);
     event->accept();
 }
@@ -433,6 +451,8 @@ void TDayViewList::mouseReleaseEvent(QMouseEvent* event)
     const TDrag drag = Drag_;
     Drag_.Index = -1;
     if (!drag.Active || event->button() != Qt::LeftButton) {
+        if (drag.Active)
+            CancelDrag();
         Drag_.Active = false;
         QListWidget::mouseReleaseEvent(event);
         return;
@@ -440,6 +460,7 @@ void TDayViewList::mouseReleaseEvent(QMouseEvent* event)
     Drag_ = drag;
     const auto [start, end] = DragTimes();
     Drag_ = {};
+    Ghost_.Hide();
     QToolTip::hideText();
     event->accept();
     if (start == drag.Start && end == drag.End)
@@ -453,12 +474,18 @@ void TDayViewList::mouseReleaseEvent(QMouseEvent* event)
 void TDayViewList::keyPressEvent(QKeyEvent* event)
 {
     if (Drag_.Index >= 0 && event->key() == Qt::Key_Escape) {
-        Drag_ = {};
-        QToolTip::hideText();
+        CancelDrag();
         event->accept();
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void TDayViewList::CancelDrag()
+{
+    Drag_ = {};
+    Ghost_.Hide();
+    QToolTip::hideText();
 }
 
 void TDayViewList::focusInEvent(QFocusEvent* event)
@@ -477,6 +504,13 @@ void TDayViewList::focusOutEvent(QFocusEvent* event)
 {
     QListWidget::focusOutEvent(event);
     viewport()->update();
+}
+
+void TDayViewList::hideEvent(QHideEvent* event)
+{
+    if (Drag_.Index >= 0)
+        CancelDrag();
+    QListWidget::hideEvent(event);
 }
 
 void TDayViewList::paintEvent(QPaintEvent* event)

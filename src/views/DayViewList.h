@@ -3,6 +3,7 @@
 #include "storage/EventDetails.h"
 #include "storage/Records.h"
 #include "storage/Stamp.h"
+#include "views/DragGhost.h"
 #include "views/Font.h"
 #include "views/Panel.h"
 
@@ -61,7 +62,8 @@ public:
 
     // The midnight stamp of the day under a point on the screen, when it
     // is another day than this list's (a week's other day): a drop there
-    // moves the entry to that day at its own time. 0 for none.
+    // moves the entry to that day, its time changed by the distance
+    // dragged up or down as within its own day. 0 for none.
     using TDayAtCallback = std::function<int64_t(const QPoint& global)>;
 
     TMayDragCallback MayDragCallback;
@@ -70,6 +72,8 @@ public:
     // While a drag is under way: the time the entry would take, as shown.
     bool Dragging() const { return Drag_.Active; }
     QString DragText() const;
+    // The faded row that follows the pointer while dragging.
+    const TDragGhost& Ghost() const { return Ghost_; }
 
     TUserNameCallback UserNameCallback;
     TReceivedFocusCallback ReceivedFocusCallback;
@@ -156,6 +160,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // A focused list with no selected row, an empty day above all, shows
     // the focus frame round the whole list: where Ins adds.
     void paintEvent(QPaintEvent* event) override;
@@ -177,6 +182,7 @@ private:
         bool Untimed = false;  // moves by whole days only
         bool Active = false;
         QPoint From;
+        QPoint Grip;  // where in its row the entry was held
         int64_t Start = 0;
         int64_t End = 0;  // 0: none
         int64_t Offset = 0;
@@ -185,7 +191,11 @@ private:
     // The start and end the drag comes to, within the entry's day.
     std::pair<int64_t, int64_t> DragTimes() const;
 
+    // Ends a drag without a drop: Esc, or the list hidden under it.
+    void CancelDrag();
+
     TDrag Drag_;
+    TDragGhost Ghost_;
     TFont TimeFont_;
     QImage AlarmGlyph_;
     TFont PrivateFont_;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 
 #include <algorithm>
 #include <exception>
@@ -76,6 +77,15 @@ int TMonthView::DayAt(const QPoint& point) const
         if (DayRect(index).contains(point))
             return index;
     return -1;
+}
+
+QRect TMonthView::EntryRect(int index, int entry) const
+{
+    if (entry < 0 || entry >= FittingEntries(index))
+        return {};
+    const QRect cell = DayRect(index);
+    // Below the day's number, one line each.
+    return {cell.left() + 2, cell.top() + LineHeight() + 2 + entry * LineHeight(), cell.width() - 4, LineHeight()};
 }
 
 void TMonthView::ShowDate(const QDateTime& value)
@@ -248,14 +258,20 @@ void TMonthView::PaintDay(QPainter& painter, int index)
 
     const TDayEntries& entries = Entries(index);
     const int shown = FittingEntries(index);
-    QRect line(cell.left() + 2, numberRect.bottom() + 2, cell.width() - 4, LineHeight());
-    for (int entry = 0; entry < shown; ++entry, line.translate(0, LineHeight()))
-        PaintEntry(painter, entries, entry, line);
+    for (int entry = 0; entry < shown; ++entry)
+        PaintEntry(painter, entries, entry, EntryRect(index, entry));
     if (shown < entries.EntryCount()) {
+        const QRect line(cell.left() + 2, numberRect.bottom() + 2 + shown * LineHeight(), cell.width() - 4,
+                         LineHeight());
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("+%1 more").arg(entries.EntryCount() - shown));
+    }
+    // The day a drag would drop on.
+    if (Drag_.Active && day == Drag_.Target) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.drawRect(cell.adjusted(2, 2, -2, -2));
     }
 
     if (day == SelectedDay()) {
@@ -327,8 +343,116 @@ void TMonthView::mousePressEvent(QMouseEvent* event)
 {
     TCalendarView::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
-    if (const int index = DayAt(event->position().toPoint()); index >= 0 && event->button() == Qt::LeftButton)
+    CancelDrag();
+    const QPoint at = event->position().toPoint();
+    if (const int index = DayAt(at); index >= 0 && event->button() == Qt::LeftButton) {
+        // Taken before the selection, which may show another month.
+        PressEntry(at);
         Select(First_.addDays(index));
+    }
+}
+
+void TMonthView::PressEntry(const QPoint& at)
+{
+    const int index = DayAt(at);
+    const TDayEntries& entries = Entries(index);
+    for (int entry = 0; entry < FittingEntries(index); ++entry) {
+        const QRect line = EntryRect(index, entry);
+        if (!line.contains(at))
+            continue;
+        const std::string id = entries.GetEntryId(entry);
+        bool allowed = false;
+        if (OnWantMayMoveEntry)
+            OnWantMayMoveEntry(this, id, allowed);
+        if (!allowed)
+            return;
+        TDayEntryRec record;
+        entries.GetEntry(entry, record);
+        const std::string& end = entries.GetDetails(entry).EndStamp;
+        Drag_.Id = id;
+        Drag_.Start = IdValue(FieldText(record.EntryStamp));
+        Drag_.End = end.empty() ? 0 : IdValue(end);
+        Drag_.Day = First_.addDays(index);
+        Drag_.Untimed = (record.Flags & efUntimed) != 0;
+        Drag_.From = at;
+        Ghost_.Take(this, line, at - line.topLeft());
+        return;
+    }
+}
+
+int64_t TMonthView::DragDays() const
+{
+    return Drag_.Target.isValid() ? Drag_.Day.daysTo(Drag_.Target) : 0;
+}
+
+QString TMonthView::DragText() const
+{
+    const int64_t shift = DragDays() * 86400;
+    const auto when = [](int64_t stamp, bool withDay) {
+        TStamp at;
+        at.SetSeconds(static_cast<int32_t>(stamp));
+        const QString time = QString::asprintf("%2.2d:%2.2d", at.Hour(), at.Minute());
+        return withDay ? QLocale().toString(at.AsDateTime().date(), QStringLiteral("ddd dd ")) + time : time;
+    };
+    if (Drag_.Untimed)
+        return QLocale().toString(Drag_.Day.addDays(DragDays()), QStringLiteral("ddd dd"));
+    const QString start = when(Drag_.Start + shift, true);
+    if (Drag_.End == 0)
+        return start;
+    const bool sameDay = (Drag_.Start - Drag_.Start % 86400) == (Drag_.End - 1 - (Drag_.End - 1) % 86400);
+    return start + QStringLiteral("\u2013") + when(Drag_.End + shift, !sameDay);
+}
+
+void TMonthView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (Drag_.Id.empty() || !(event->buttons() & Qt::LeftButton)) {
+        TCalendarView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (!Drag_.Active && (at - Drag_.From).manhattanLength() < QApplication::startDragDistance())
+        return;
+    Drag_.Active = true;
+    const int index = DayAt(at);
+    Drag_.Target = index >= 0 ? First_.addDays(index) : QDate();
+    const QPoint global = event->globalPosition().toPoint();
+    Ghost_.Follow(global);
+    if (Drag_.Target.isValid())
+        QToolTip::showText(global, DragText(), this);
+    else
+        QToolTip::hideText();
+    update();
+    event->accept();
+}
+
+void TMonthView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const TDrag drag = Drag_;
+    if (drag.Id.empty() || event->button() != Qt::LeftButton) {
+        TCalendarView::mouseReleaseEvent(event);
+        return;
+    }
+    const int64_t shift = DragDays() * 86400;
+    CancelDrag();
+    event->accept();
+    if (!drag.Active || shift == 0)
+        return;
+    // Refused, the event stays where it was drawn: it snaps back.
+    bool moved = false;
+    if (OnWantMoveEntry)
+        OnWantMoveEntry(this, drag.Id, IdText(drag.Start + shift), drag.End ? IdText(drag.End + shift) : std::string(),
+                        moved);
+}
+
+void TMonthView::CancelDrag()
+{
+    const bool shown = Drag_.Active;
+    Drag_ = {};
+    Ghost_.Hide();
+    if (shown) {
+        QToolTip::hideText();
+        update();
+    }
 }
 
 void TMonthView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -343,6 +467,11 @@ void TMonthView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TMonthView::keyPressEvent(QKeyEvent* event)
 {
+    if (!Drag_.Id.empty() && event->key() == Qt::Key_Escape) {
+        CancelDrag();
+        event->accept();
+        return;
+    }
     const QDate day = SelectedDay();
     switch (event->key()) {
     case Qt::Key_Left:
@@ -385,4 +514,11 @@ void TMonthView::focusOutEvent(QFocusEvent* event)
 {
     TCalendarView::focusOutEvent(event);
     update();
+}
+
+// A drag ends with the view: another page shown, the window minimised.
+void TMonthView::hideEvent(QHideEvent* event)
+{
+    CancelDrag();
+    TCalendarView::hideEvent(event);
 }

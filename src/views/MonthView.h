@@ -3,6 +3,7 @@
 #include "storage/Stamp.h"
 #include "views/CalendarView.h"
 #include "views/DayEntries.h"
+#include "views/DragGhost.h"
 
 #include <QDate>
 
@@ -13,7 +14,9 @@
 // many of its events as fit and how many more there are. A click selects a
 // day, the arrow keys move the selection, a double-click or Enter opens the
 // day (OnOpenDay). The view selects days, not events: the commands on a
-// selected event have nothing to work on here.
+// selected event have nothing to work on here. An event's line dragged onto
+// another day moves the event there at its own time, through
+// OnWantMayMoveEntry and OnWantMoveEntry; Esc lets it go.
 class TMonthView : public TCalendarView
 {
     Q_OBJECT
@@ -42,6 +45,14 @@ public:
     QString Title() const;
     // The grid's day under a point, or -1.
     int DayAt(const QPoint& point) const;
+    // Where line `entry` of the grid's day `index` is drawn; empty when
+    // it does not fit.
+    QRect EntryRect(int index, int entry) const;
+
+    // While a drag is under way: the day and time the event would take.
+    bool Dragging() const { return Drag_.Active; }
+    QString DragText() const;
+    const TDragGhost& Ghost() const { return Ghost_; }
 
     void ShowDate(const QDateTime& value) override;
     // Whole months; the day of the month is kept where the month has it.
@@ -65,9 +76,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Moves the selection to day, showing its month when the grid does not
@@ -80,6 +94,26 @@ private:
     // One entry's line: time, glyphs, category mark, description, assignees.
     void PaintEntry(QPainter& painter, const TDayEntries& entries, int entry, const QRect& line);
 
+    struct TDrag
+    {
+        std::string Id;  // none pressed
+        int64_t Start = 0;
+        int64_t End = 0;  // 0: none
+        QDate Day;        // the day it was taken from
+        bool Untimed = false;
+        QPoint From;
+        bool Active = false;
+        QDate Target;  // the day under the pointer; invalid off the grid
+    };
+    // Takes the press on an entry's line as the start of a drag, when its
+    // event may be moved.
+    void PressEntry(const QPoint& at);
+    void CancelDrag();
+    // The days from the event's day to the one under the pointer.
+    int64_t DragDays() const;
+
+    TDrag Drag_;
+    TDragGhost Ghost_;
     TStamp Stamp_;  // the selected day, at the time of day the user works at
     QDate First_;
     std::array<TDayEntries, DayCount> Days_;

@@ -141,3 +141,43 @@ TEST(RecurrenceRuleForeignTest, KeptAsTextWithGeneralWords)
 }
 
 }  // namespace
+
+namespace {
+
+struct TMovedCase
+{
+    const char* RRule;
+    int Days;
+    const char* Moved;  // none: the move is refused
+};
+
+// A series dragged by whole days: what its rule names moves with it.
+const TMovedCase kMovedCases[] = {
+    {"FREQ=WEEKLY;BYDAY=MO,TH", 1, "FREQ=WEEKLY;BYDAY=TU,FR"},
+    {"FREQ=WEEKLY;BYDAY=SU", 1, "FREQ=WEEKLY;BYDAY=MO"},
+    {"FREQ=WEEKLY;BYDAY=MO", -1, "FREQ=WEEKLY;BYDAY=SU"},
+    {"FREQ=WEEKLY;UNTIL=20270630T235959;BYDAY=MO", 2, "FREQ=WEEKLY;UNTIL=20270702T235959;BYDAY=WE"},
+    {"FREQ=MONTHLY;BYMONTHDAY=15", -3, "FREQ=MONTHLY;BYMONTHDAY=12"},
+    {"FREQ=MONTHLY;BYMONTHDAY=30", 2, nullptr},
+    {"FREQ=MONTHLY;BYMONTHDAY=-1", 1, nullptr},
+    {"FREQ=MONTHLY;BYDAY=2TU", 1, nullptr},
+    {"FREQ=MONTHLY;BYDAY=2TU", 0, "FREQ=MONTHLY;BYDAY=2TU"},
+    {"FREQ=DAILY;INTERVAL=3", 5, "FREQ=DAILY;INTERVAL=3"},
+    {"FREQ=MONTHLY;BYMONTHDAY=1,15", 1, nullptr},
+};
+
+TEST(RecurrenceRuleMoveTest, TheDaysARuleNamesMoveWithItsStarts)
+{
+    for (const TMovedCase& c : kMovedCases) {
+        SCOPED_TRACE(std::string(c.RRule) + " by " + std::to_string(c.Days));
+        const std::optional<std::string> moved = TRule::MovedByDays(c.RRule, c.Days);
+        if (c.Moved) {
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(*moved, c.Moved);
+        } else {
+            EXPECT_FALSE(moved);
+        }
+    }
+}
+
+}  // namespace
